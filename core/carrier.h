@@ -1,0 +1,97 @@
+#pragma once
+// Operations on carrier files: hide, unlock, read, extract, cut, replace, list.
+// Every operation opens and closes its files within the call, reads only the
+// trailer and the block (never the image part), keeps memory bounded whatever
+// the payload size, holds an exclusive advisory lock (flock) on the carrier
+// while it modifies it, and leaves the carrier byte for byte as it was on any
+// failure. Success is reported only after the data is on disk (fsync).
+
+#include "core/block_format.h"
+#include "core/result.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrisk::core {
+
+// What the last 12 bytes of a carrier say, without any password.
+struct CarrierProbe {
+    std::uint64_t size = 0;                 // F, 64-bit
+    std::optional<BlockLocation> lastBlock; // nullopt: no hidden data
+};
+// Errors: OpenFailed (missing, no access, ...), NotRegularFile, ReadFailed.
+Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath);
+
+// Append a text block. text must not contain a zero byte and password must be
+// 1..255 bytes (new-password rules are the caller's: see IsValidNewPassword).
+Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text);
+
+// Append a file block holding the file at filePath under FileNameOfPath(filePath).
+// The file is streamed in bounded buffers. Errors concerning the file to hide
+// carry its path (OpenFailed, NotRegularFile, ReadFailed, SourceChanged,
+// NameTooLong, PayloadTooLarge); those concerning the carrier carry the
+// carrier's path.
+Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath);
+
+// The last block, opened with a password that passed the check.
+struct UnlockedBlock {
+    std::uint64_t carrierSize = 0;   // F when it was unlocked
+    BlockLocation location;          // start and L
+    BlockKind kind = BlockKind::Text;
+    std::string password;            // the verified password
+    std::string fileName;            // file block: the stored name, as stored (unsanitised)
+    std::uint64_t payloadOffset = 0; // absolute offset of the text or file content in the carrier
+    std::uint64_t payloadLength = 0; // t or f
+};
+// Errors: as ProbeCarrier, then NoHiddenData, WrongPassword.
+Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::string_view typedPassword);
+
+// The hidden text, up to its first zero byte.
+Result<std::string> ReadHiddenText(const std::string& carrierPath, const UnlockedBlock& block);
+
+// The name a stored file name is written under: a single safe component.
+// Empty, ".", ".." or a name holding '/', '\' or a zero byte is reduced to its
+// last component, or to "hidden_file" when nothing usable is left.
+std::string SanitizedFileName(std::string_view storedName);
+
+// folder + '/' + SanitizedFileName(block.fileName), with a doubled separator
+// collapsed (a folder ending in '/' gets one separator).
+std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block);
+
+// Write the hidden file's content to ExtractionPath(folder, block). The data
+// goes to a temporary file in the folder that is renamed into place only once
+// complete and flushed, so a failure never leaves a partial or damaged target
+// and a symbolic link at the target is replaced, never followed.
+// Errors: TargetExists (exists and !overwrite), SameFile, NotRegularFile
+// (target is a folder or device), OpenFailed/WriteFailed with the target path,
+// ReadFailed with the carrier path, CarrierChanged.
+Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
+                                      const std::string& folder, bool overwrite);
+
+// Truncate the carrier to block.location.start (in place, fsync). Refuses with
+// CarrierChanged when the carrier's size or last block no longer match.
+Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block);
+
+// Replace the unlocked last block by a new text or file block (new password
+// allowed). The old block stays until the new one is fully written; on failure
+// the carrier ends exactly as it was.
+struct NewBlock {
+    BlockKind kind = BlockKind::Text;
+    std::string password;
+    std::string text;       // kind == Text
+    std::string filePath;   // kind == File
+};
+Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement);
+
+// Stacked blocks from the newest back, found by their plain trailers. Walking
+// stops at the first position that does not end in a well-formed trailer.
+struct BlockSummary {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::uint8_t typeByte = 0;  // 0x31 text, anything else is read as a file block
+};
+Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath);
+
+} // namespace tavrisk::core

@@ -1,0 +1,100 @@
+#pragma once
+// Modal dialogs built from templates laid out in dialog units.
+//
+// A dialog unit is a quarter of the dialog font's average character width
+// horizontally and an eighth of its character height vertically, so a template
+// keeps its proportions whatever the font. Controls are added in template order,
+// which is also the tab order, each with a numeric id by which handlers read
+// and set it. DoModal returns IDOK when OnOK ends the dialog and IDCANCEL on
+// Cancel, Escape or the close box. Enter runs the default push button.
+
+#include "framework/message_box.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPushButton;
+
+// Converts dialog units to pixels for one font.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int baseWidth() const { return m_baseWidth; }    // average character width, px
+    int baseHeight() const { return m_baseHeight; }  // character height, px
+    int toPixelsX(int du) const;
+    int toPixelsY(int du) const;
+    QRect toPixels(const QRect& du) const;
+    QSize toPixels(const QSize& du) const;
+
+private:
+    int m_baseWidth;
+    int m_baseHeight;
+};
+
+// The font a template names as "MS Shell Dlg" at the given size: the desktop's
+// sans-serif user-interface face.
+QFont DialogTemplateFont(int pointSize = 8);
+
+struct DialogTemplate {
+    int id = 0;
+    QString caption;
+    QSize sizeDu;          // client area in dialog units
+    int fontPointSize = 8;
+};
+
+class TkDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TkDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+
+    // Runs the dialog modally: IDOK or IDCANCEL.
+    int DoModal();
+
+    int templateId() const { return m_templateId; }
+    const DialogUnits& units() const { return m_units; }
+
+    QWidget* GetDlgItem(int id) const;
+    QString GetDlgItemText(int id) const;
+    void SetDlgItemText(int id, const QString& text);
+    void EnableDlgItem(int id, bool enable);
+
+protected:
+    // Places a control from its template rectangle (dialog units) and registers
+    // it under id (0 or -1 for controls no handler addresses). Returns widget.
+    template <class W>
+    W* addControl(int id, W* widget, const QRect& du)
+    {
+        placeControl(id, widget, du);
+        return widget;
+    }
+    // A push button whose click runs OnCommand(id); id 1 runs OnOK, 2 OnCancel.
+    QPushButton* addPushButton(int id, const QString& text, const QRect& du, bool isDefault = false);
+
+    // Runs once, before the dialog is first shown. Return value as the
+    // platform's: true lets the framework place the focus on the first tab stop.
+    virtual bool OnInitDialog();
+    virtual void OnOK();       // default: EndDialog(IDOK)
+    virtual void OnCancel();   // default: EndDialog(IDCANCEL)
+    virtual void OnCommand(int id);  // push buttons other than 1 and 2
+    void EndDialog(int result);
+
+    void showEvent(QShowEvent* event) override;
+
+public:
+    void reject() override;   // Escape and the close box
+    void accept() override;   // the framework's OK processing
+
+private:
+    void placeControl(int id, QWidget* widget, const QRect& du);
+
+    int m_templateId;
+    DialogUnits m_units;
+    QMap<int, QPointer<QWidget>> m_controls;
+    QWidget* m_lastInTabOrder = nullptr;
+    bool m_initialised = false;
+};
