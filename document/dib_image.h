@@ -1,0 +1,59 @@
+#pragma once
+// CDibImage: decodes an image file (JPEG, BMP through Qt's reader; GIF through
+// giflib so the palette and 8-bit indices survive) into a bottom-up
+// device-independent bitmap, and draws it stretched with nearest-neighbour
+// sampling (rows and columns dropped or repeated, never blended).
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+class QImage;
+
+inline constexpr std::int32_t S_OK_STATUS = 0;
+inline constexpr std::int32_t E_FAIL_STATUS = static_cast<std::int32_t>(0x80004005u);
+inline constexpr std::int32_t E_OUTOFMEMORY_STATUS = static_cast<std::int32_t>(0x8007000Eu);
+
+class CDibImage {
+public:
+    CDibImage() = default;
+    ~CDibImage() { Destroy(); }
+    CDibImage(const CDibImage&) = delete;
+    CDibImage& operator=(const CDibImage&) = delete;
+
+    // 0 on success, E_FAIL_STATUS or E_OUTOFMEMORY_STATUS on failure.
+    std::int32_t Load(const QString& path);
+    bool IsNull() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    // Copies source rectangle (sx, sy, sw, sh) of the picture stretched onto
+    // (dx, dy, dw, dh) of the painter's device, nearest-neighbour. Returns false
+    // when there is nothing to draw.
+    bool Draw(QPainter& painter, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const;
+    void Destroy();
+
+    // The held bitmap, for tests and for callers that cache it.
+    int BitsPerPixel() const { return m_bitsPerPixel; }
+    // Signed row pitch: negative for a bottom-up bitmap (the usual case).
+    int Pitch() const { return m_pitch; }
+    // Address of the top row's first byte: the buffer start plus (height-1) *
+    // |pitch| for a bottom-up bitmap; step to the next row down by adding Pitch().
+    const std::uint8_t* TopRow() const;
+    const QVector<QRgb>& Palette() const { return m_palette; }
+
+    // The picture as a QImage (copy), in its own format.
+    QImage ToImage() const;
+
+private:
+    std::vector<std::uint8_t> m_bits;  // rows bottom-up, each |pitch| bytes
+    QVector<QRgb> m_palette;           // indexed pictures only
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitsPerPixel = 0;
+    int m_pitch = 0;
+    bool m_hasAlpha = false;
+};
