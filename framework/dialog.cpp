@@ -1,8 +1,11 @@
 #include "framework/dialog.h"
 
+#include "framework/wait_cursor.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,7 +71,12 @@ TkDialog::TkDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
 
 int TkDialog::DoModal()
 {
-    return exec();
+    // The arrow is back while the user works in the dialog.
+    const OverrideCursorLift lift;
+    const int result = exec();
+    // QDialog's own "rejected" (0: a plain done(0), or the dialog torn down
+    // while it ran) is a cancel; EndDialog values pass through.
+    return result == QDialog::Rejected ? IDCANCEL : result;
 }
 
 QWidget* TkDialog::GetDlgItem(int id) const
@@ -84,6 +92,7 @@ QString TkDialog::GetDlgItemText(int id) const
     if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
     return w ? w->windowTitle() : QString();
 }
 
@@ -95,6 +104,7 @@ void TkDialog::SetDlgItemText(int id, const QString& text)
     else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setPlainText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
     else if (w) w->setWindowTitle(text);
 }
 
@@ -102,6 +112,24 @@ void TkDialog::EnableDlgItem(int id, bool enable)
 {
     if (QWidget* w = GetDlgItem(id))
         w->setEnabled(enable);
+}
+
+bool TkDialog::IsDlgButtonChecked(int id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return button && button->isChecked();
+}
+
+void TkDialog::CheckDlgButton(int id, bool checked)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        button->setChecked(checked);
+}
+
+void TkDialog::GotoDlgCtrl(int id)
+{
+    if (QWidget* w = GetDlgItem(id))
+        w->setFocus(Qt::TabFocusReason);
 }
 
 QPushButton* TkDialog::addPushButton(int id, const QString& text, const QRect& du, bool isDefault)
@@ -124,6 +152,8 @@ void TkDialog::placeControl(int id, QWidget* widget, const QRect& du)
     if (id != 0 && id != -1)
         m_controls.insert(id, widget);
     if (widget->focusPolicy() & Qt::TabFocus) {
+        if (!m_firstInTabOrder)
+            m_firstInTabOrder = widget;
         if (m_lastInTabOrder)
             QWidget::setTabOrder(m_lastInTabOrder, widget);
         m_lastInTabOrder = widget;
@@ -144,7 +174,8 @@ void TkDialog::showEvent(QShowEvent* event)
 {
     if (!m_initialised) {
         m_initialised = true;
-        OnInitDialog();
+        if (OnInitDialog() && m_firstInTabOrder)
+            m_firstInTabOrder->setFocus(Qt::TabFocusReason);
     }
     QDialog::showEvent(event);
 }

@@ -52,7 +52,8 @@ class TkDialog : public QDialog {
 public:
     explicit TkDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
 
-    // Runs the dialog modally: IDOK or IDCANCEL.
+    // Runs the dialog modally: IDOK or IDCANCEL. Any wait cursor is lifted
+    // while the dialog is up and comes back after it.
     int DoModal();
 
     int templateId() const { return m_templateId; }
@@ -62,6 +63,13 @@ public:
     QString GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const QString& text);
     void EnableDlgItem(int id, bool enable);
+    // Check boxes and radio buttons by id.
+    bool IsDlgButtonChecked(int id) const;
+    void CheckDlgButton(int id, bool checked);
+    // Moves the focus to a control as the keyboard would (an edit's text is selected).
+    void GotoDlgCtrl(int id);
+    // The first control that takes the focus with Tab, in template order.
+    QWidget* firstTabStop() const { return m_firstInTabOrder; }
 
 protected:
     // Places a control from its template rectangle (dialog units) and registers
@@ -76,7 +84,8 @@ protected:
     QPushButton* addPushButton(int id, const QString& text, const QRect& du, bool isDefault = false);
 
     // Runs once, before the dialog is first shown. Return value as the
-    // platform's: true lets the framework place the focus on the first tab stop.
+    // platform's: true lets the framework place the focus on the first tab
+    // stop; false means the handler placed the focus itself.
     virtual bool OnInitDialog();
     virtual void OnOK();       // default: EndDialog(IDOK)
     virtual void OnCancel();   // default: EndDialog(IDCANCEL)
@@ -95,6 +104,7 @@ private:
     int m_templateId;
     DialogUnits m_units;
     QMap<int, QPointer<QWidget>> m_controls;
+    QWidget* m_firstInTabOrder = nullptr;
     QWidget* m_lastInTabOrder = nullptr;
     bool m_initialised = false;
 };

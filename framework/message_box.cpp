@@ -1,7 +1,10 @@
 #include "framework/message_box.h"
 
+#include "framework/wait_cursor.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -57,17 +60,26 @@ public:
 QtMessageBoxPresenter g_qtPresenter;
 IMessageBoxPresenter* g_presenter = &g_qtPresenter;
 
-QWidget* messageBoxOwner()
+QPointer<QWidget> g_mainWindow;
+
+} // namespace
+
+void SetMessageBoxMainWindow(QWidget* mainWindow)
+{
+    g_mainWindow = mainWindow;
+}
+
+QWidget* MessageBoxOwner()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    if (g_mainWindow)
+        return g_mainWindow;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->inherits("QMainWindow") && top->isVisible())
             return top;
     return QApplication::activeWindow();
 }
-
-} // namespace
 
 IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* presenter)
 {
@@ -81,10 +93,10 @@ QString MessageBoxCaption()
     return QStringLiteral("Tavrisk");
 }
 
-int TkMessageBox(const QString& text, unsigned type)
+MessageBoxRequest ResolveMessageBox(const QString& text, unsigned type)
 {
     MessageBoxRequest request;
-    request.owner = messageBoxOwner();
+    request.owner = MessageBoxOwner();
     request.caption = MessageBoxCaption();
     request.text = text;
     request.buttons = type & MB_TYPEMASK;
@@ -97,15 +109,14 @@ int TkMessageBox(const QString& text, unsigned type)
         default: break;
         }
     }
+    return request;
+}
+
+int TkMessageBox(const QString& text, unsigned type)
+{
+    const MessageBoxRequest request = ResolveMessageBox(text, type);
     // The arrow is back while the user reads the box; the caller's wait cursor
     // (if any) returns afterwards.
-    int overrides = 0;
-    while (QApplication::overrideCursor()) {
-        QApplication::restoreOverrideCursor();
-        ++overrides;
-    }
-    const int answer = g_presenter->present(request);
-    while (overrides-- > 0)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    return answer;
+    const OverrideCursorLift lift;
+    return g_presenter->present(request);
 }

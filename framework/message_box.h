@@ -55,6 +55,18 @@ IMessageBoxPresenter* SetMessageBoxPresenter(IMessageBoxPresenter* presenter);
 // The caption every box carries: the application name.
 QString MessageBoxCaption();
 
+// The window that owns boxes while no modal dialog is up. The main window
+// registers itself; without one, a visible QMainWindow or the active window
+// is taken. nullptr clears it.
+void SetMessageBoxMainWindow(QWidget* mainWindow);
+
+// The owner a box shown now would get: the active modal dialog, else the main window.
+QWidget* MessageBoxOwner();
+
+// The box a call TkMessageBox(text, type) shows, after the caption, owner and
+// icon rules: for presenters and test doubles that must see what the user would.
+MessageBoxRequest ResolveMessageBox(const QString& text, unsigned type);
+
 // Applies the caption, owner and icon rules and shows the box. Any wait cursor
 // is lifted while the box is up. Returns the IDxxx of the button pressed.
 int TkMessageBox(const QString& text, unsigned type = MB_OK);
