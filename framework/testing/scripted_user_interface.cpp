@@ -1,0 +1,200 @@
+#include "framework/testing/scripted_user_interface.h"
+
+#include "framework/file_error.h"
+#include "framework/wait_cursor.h"
+
+const char* UiCallKindName(UiCallKind kind)
+{
+    switch (kind) {
+    case UiCallKind::HideDataDialog: return "data-entry dialog";
+    case UiCallKind::PasswordDialog: return "password dialog";
+    case UiCallKind::Folder: return "folder picker";
+    case UiCallKind::OpenFile: return "open-file dialog";
+    case UiCallKind::MessageBox: return "message box";
+    case UiCallKind::FileError: return "file-error report";
+    case UiCallKind::OpenUrl: return "open URL";
+    case UiCallKind::FindExecutable: return "find executable";
+    case UiCallKind::RunProcess: return "run process";
+    }
+    return "?";
+}
+
+void ScriptedUserInterface::answerHideData(const HideDataAnswer& answer)
+{
+    Answer a{UiCallKind::HideDataDialog, answer, {}, {}, IDCANCEL, {}};
+    m_script.append(a);
+}
+
+void ScriptedUserInterface::answerHideDataText(const QString& text, const QString& password)
+{
+    answerHideData(HideDataAnswer{IDOK, text, QString(), password, false});
+}
+
+void ScriptedUserInterface::answerHideDataFile(const QString& filePath, const QString& password)
+{
+    answerHideData(HideDataAnswer{IDOK, QString(), filePath, password, true});
+}
+
+void ScriptedUserInterface::cancelHideData()
+{
+    answerHideData(HideDataAnswer{});
+}
+
+void ScriptedUserInterface::answerPassword(const QString& password)
+{
+    m_script.append(Answer{UiCallKind::PasswordDialog, {}, PasswordAnswer{IDOK, password}, {}, IDCANCEL, {}});
+}
+
+void ScriptedUserInterface::cancelPassword()
+{
+    m_script.append(Answer{UiCallKind::PasswordDialog, {}, PasswordAnswer{}, {}, IDCANCEL, {}});
+}
+
+void ScriptedUserInterface::answerFolder(const QString& folder)
+{
+    m_script.append(Answer{UiCallKind::Folder, {}, {}, folder, IDCANCEL, {}});
+}
+
+void ScriptedUserInterface::answerOpenFile(const QString& path)
+{
+    m_script.append(Answer{UiCallKind::OpenFile, {}, {}, path, IDCANCEL, {}});
+}
+
+void ScriptedUserInterface::answerMessageBox(int id)
+{
+    m_script.append(Answer{UiCallKind::MessageBox, {}, {}, {}, id, {}});
+}
+
+void ScriptedUserInterface::answerProcess(const ProcessOutcome& outcome)
+{
+    m_script.append(Answer{UiCallKind::RunProcess, {}, {}, {}, IDCANCEL, outcome});
+}
+
+QList<UiCall> ScriptedUserInterface::calls(UiCallKind kind) const
+{
+    QList<UiCall> found;
+    for (const UiCall& call : m_calls)
+        if (call.kind == kind)
+            found.append(call);
+    return found;
+}
+
+QStringList ScriptedUserInterface::messages() const
+{
+    QStringList texts;
+    for (const UiCall& call : m_calls)
+        if (call.kind == UiCallKind::MessageBox || call.kind == UiCallKind::FileError)
+            texts.append(call.text);
+    return texts;
+}
+
+QString ScriptedUserInterface::scriptProblems() const
+{
+    QStringList problems = m_failures;
+    for (const Answer& answer : m_script)
+        problems.append(QStringLiteral("unused scripted answer for the %1").arg(QLatin1String(UiCallKindName(answer.kind))));
+    return problems.join(QLatin1Char('\n'));
+}
+
+UiCall& ScriptedUserInterface::record(UiCallKind kind, const QString& text)
+{
+    UiCall call;
+    call.kind = kind;
+    call.text = text;
+    call.overrideCursorDepth = OverrideCursorDepth();
+    m_calls.append(call);
+    return m_calls.last();
+}
+
+const ScriptedUserInterface::Answer* ScriptedUserInterface::next(UiCallKind kind, const QString& what)
+{
+    QString failure;
+    if (m_script.isEmpty())
+        failure = QStringLiteral("unscripted %1: %2").arg(QLatin1String(UiCallKindName(kind)), what);
+    else if (m_script.first().kind != kind)
+        failure = QStringLiteral("%1 came (%2) where the script expects the %3")
+                      .arg(QLatin1String(UiCallKindName(kind)), what,
+                           QLatin1String(UiCallKindName(m_script.first().kind)));
+    if (!failure.isEmpty()) {
+        m_failures.append(failure);
+        if (m_failTest)
+            QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_current = m_script.takeFirst();
+    return &m_current;
+}
+
+HideDataAnswer ScriptedUserInterface::RunHideDataDialog(const HideDataRequest& request)
+{
+    record(UiCallKind::HideDataDialog, request.text).hideData = request;
+    const Answer* answer = next(UiCallKind::HideDataDialog, request.imagePath);
+    return answer ? answer->hideData : HideDataAnswer{};
+}
+
+PasswordAnswer ScriptedUserInterface::RunPasswordDialog()
+{
+    record(UiCallKind::PasswordDialog, QString());
+    const Answer* answer = next(UiCallKind::PasswordDialog, QString());
+    return answer ? answer->password : PasswordAnswer{};
+}
+
+QString ScriptedUserInterface::AskForFolder(const QString& title)
+{
+    record(UiCallKind::Folder, title);
+    const Answer* answer = next(UiCallKind::Folder, title);
+    return answer ? answer->path : QString();
+}
+
+QString ScriptedUserInterface::AskForOpenFile(const QString& caption, const QString& filter)
+{
+    record(UiCallKind::OpenFile, caption).filter = filter;
+    const Answer* answer = next(UiCallKind::OpenFile, caption);
+    return answer ? answer->path : QString();
+}
+
+int ScriptedUserInterface::ShowMessage(const QString& text, unsigned type)
+{
+    const MessageBoxRequest shown = ResolveMessageBox(text, type);
+    UiCall& call = record(UiCallKind::MessageBox, text);
+    call.caption = shown.caption;
+    call.type = type;
+    call.buttons = shown.buttons;
+    call.icon = shown.icon;
+    if (shown.buttons == MB_OK)
+        return IDOK;
+    const Answer* answer = next(UiCallKind::MessageBox, text);
+    return answer ? answer->button : IDCANCEL;
+}
+
+void ScriptedUserInterface::ReportFileError(int errorNumber, const QString& path)
+{
+    const QString text = FileErrorText(errorNumber, path);
+    const MessageBoxRequest shown = ResolveMessageBox(text, MB_OK | MB_ICONSTOP);
+    UiCall& call = record(UiCallKind::FileError, text);
+    call.caption = shown.caption;
+    call.type = MB_OK | MB_ICONSTOP;
+    call.buttons = shown.buttons;
+    call.icon = shown.icon;
+    call.errorNumber = errorNumber;
+    call.path = path;
+}
+
+bool ScriptedUserInterface::OpenUrl(const QUrl& url)
+{
+    record(UiCallKind::OpenUrl, url.toString());
+    return m_openUrlResult;
+}
+
+QString ScriptedUserInterface::FindExecutable(const QString& name)
+{
+    record(UiCallKind::FindExecutable, name);
+    return m_executables.value(name);
+}
+
+ProcessOutcome ScriptedUserInterface::RunProcess(const QString& program, const QStringList& arguments)
+{
+    record(UiCallKind::RunProcess, program).arguments = arguments;
+    const Answer* answer = next(UiCallKind::RunProcess, program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+    return answer ? answer->process : ProcessOutcome{};
+}

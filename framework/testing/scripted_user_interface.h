@@ -1,0 +1,124 @@
+#pragma once
+// IUserInterface for flow tests: every call is recorded (kind, texts, the box
+// as the user would see it) and answered from a script queued beforehand.
+// Calls must come in script order and kind; a call with no fitting answer
+// fails the running test (QTest::qFail), is listed in failures() and gets the
+// cancel answer, so a flow never hangs or goes on with made-up input.
+//
+// Needs no script entry: message boxes with only OK (answered IDOK), file-error
+// reports, OpenUrl (answered openUrlResult), FindExecutable (answered from
+// setExecutable, else not found).
+//
+//   ScriptedUserInterface ui;
+//   ui.answerPassword("secret");
+//   ui.answerMessageBox(IDYES);
+//   doc.OnRetrieveData(ui);
+//   TK_VERIFY_SCRIPT_DONE(ui);
+//   QCOMPARE(ui.calls().last().text, "...");
+
+#include "framework/user_interface.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+enum class UiCallKind {
+    HideDataDialog,
+    PasswordDialog,
+    Folder,
+    OpenFile,
+    MessageBox,
+    FileError,
+    OpenUrl,
+    FindExecutable,
+    RunProcess,
+};
+
+const char* UiCallKindName(UiCallKind kind);
+
+struct UiCall {
+    UiCallKind kind = UiCallKind::MessageBox;
+    // MessageBox and FileError: the text shown; Folder and OpenFile: the
+    // title; OpenUrl: the URL; FindExecutable and RunProcess: the program.
+    QString text;
+    QString caption;          // MessageBox, FileError: "Tavrisk"
+    unsigned type = 0;        // MessageBox: as the caller passed it
+    unsigned buttons = 0;     // MessageBox, FileError: button set shown
+    unsigned icon = 0;        // MessageBox, FileError: icon shown, after the rules
+    int errorNumber = 0;      // FileError
+    QString path;             // FileError
+    QString filter;           // OpenFile
+    QStringList arguments;    // RunProcess
+    HideDataRequest hideData; // HideDataDialog
+    int overrideCursorDepth = 0;  // override cursors up when the call came
+};
+
+class ScriptedUserInterface : public IUserInterface {
+public:
+    // Script, in the order the flow will ask.
+    void answerHideData(const HideDataAnswer& answer);
+    void answerHideDataText(const QString& text, const QString& password);
+    void answerHideDataFile(const QString& filePath, const QString& password);
+    void cancelHideData();
+    void answerPassword(const QString& password);
+    void cancelPassword();
+    void answerFolder(const QString& folder);   // empty: cancelled
+    void answerOpenFile(const QString& path);   // empty: cancelled
+    void answerMessageBox(int id);
+    void answerProcess(const ProcessOutcome& outcome);
+
+    // Unscripted answers.
+    void setOpenUrlResult(bool result) { m_openUrlResult = result; }
+    void setExecutable(const QString& name, const QString& path) { m_executables.insert(name, path); }
+
+    const QList<UiCall>& calls() const { return m_calls; }
+    QList<UiCall> calls(UiCallKind kind) const;
+    // The texts of message boxes and file-error reports, in order.
+    QStringList messages() const;
+    qsizetype pendingAnswers() const { return m_script.size(); }
+    const QStringList& failures() const { return m_failures; }
+    // Whether an unanswered call also fails the running test (default on;
+    // only the double's own tests turn it off to look at failures()).
+    void setFailTestOnProblem(bool fail) { m_failTest = fail; }
+    // Empty when every answer was used and no call went unanswered; else why not.
+    QString scriptProblems() const;
+
+    HideDataAnswer RunHideDataDialog(const HideDataRequest& request) override;
+    PasswordAnswer RunPasswordDialog() override;
+    QString AskForFolder(const QString& title) override;
+    QString AskForOpenFile(const QString& caption, const QString& filter) override;
+    int ShowMessage(const QString& text, unsigned type = MB_OK) override;
+    void ReportFileError(int errorNumber, const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
+    QString FindExecutable(const QString& name) override;
+    ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
+
+private:
+    struct Answer {
+        UiCallKind kind;
+        HideDataAnswer hideData;
+        PasswordAnswer password;
+        QString path;
+        int button = IDCANCEL;
+        ProcessOutcome process;
+    };
+
+    UiCall& record(UiCallKind kind, const QString& text);
+    // The next answer if it is of kind; otherwise records the failure and
+    // returns nullptr.
+    const Answer* next(UiCallKind kind, const QString& what);
+
+    QList<Answer> m_script;
+    Answer m_current{};
+    QList<UiCall> m_calls;
+    QStringList m_failures;
+    bool m_failTest = true;
+    bool m_openUrlResult = true;
+    QHash<QString, QString> m_executables;
+};
+
+// Fails the test when the script was not used up exactly.
+#define TK_VERIFY_SCRIPT_DONE(ui) \
+    QVERIFY2((ui).scriptProblems().isEmpty(), qPrintable((ui).scriptProblems()))

@@ -1,0 +1,86 @@
+#pragma once
+// The user-facing services a command needs: its dialogs, pickers, message
+// boxes, the file-error report, and handing things to the desktop (URLs, the
+// mail client). Commands take an IUserInterface, so their flows run in tests
+// against scripted answers (framework/testing/scripted_user_interface.h) and
+// in the program against the real widgets.
+
+#include "framework/message_box.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// What the data-entry dialog starts with.
+struct HideDataRequest {
+    QString imagePath;           // the carrier, for the preview
+    QString text;                // the text shown first
+    bool hasHiddenData = false;  // true shows the replace note
+};
+
+// What the data-entry dialog gives back; the fields count only after IDOK.
+struct HideDataAnswer {
+    int result = IDCANCEL;
+    QString text;
+    QString filePath;
+    QString password;            // 4 to 12 bytes, confirmed
+    bool hideFile = false;       // true: filePath is hidden, else text
+};
+
+// What the password dialog gives back; password counts only after IDOK.
+struct PasswordAnswer {
+    int result = IDCANCEL;
+    QString password;            // trimmed, not empty
+};
+
+// The end of a program run to its end.
+struct ProcessOutcome {
+    bool started = false;        // false: could not be started at all
+    bool crashed = false;
+    int exitCode = -1;
+
+    bool succeeded() const { return started && !crashed && exitCode == 0; }
+};
+
+// The folder picker's title.
+QString BrowseForFolderTitle();
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+
+    // The data-entry dialog, modal.
+    virtual HideDataAnswer RunHideDataDialog(const HideDataRequest& request) = 0;
+    // The password dialog, modal.
+    virtual PasswordAnswer RunPasswordDialog() = 0;
+    // A folder picker titled title; the chosen folder or empty when cancelled.
+    virtual QString AskForFolder(const QString& title) = 0;
+    // An open-file dialog with a Qt name filter ("Desc (*.a *.b);;..."); the
+    // chosen existing file or empty when cancelled.
+    virtual QString AskForOpenFile(const QString& caption, const QString& filter) = 0;
+    // TkMessageBox: returns the IDxxx of the button pressed.
+    virtual int ShowMessage(const QString& text, unsigned type = MB_OK) = 0;
+    // The framework's file-error report for errorNumber (errno) and path.
+    virtual void ReportFileError(int errorNumber, const QString& path) = 0;
+    // Hands a URL (web page, local file, mailto:) to the desktop.
+    virtual bool OpenUrl(const QUrl& url) = 0;
+    // The full path of a program found on PATH, or empty.
+    virtual QString FindExecutable(const QString& name) = 0;
+    // Runs a program to its end without freezing the windows.
+    virtual ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) = 0;
+};
+
+// The real services over Qt's widgets. The two dialogs belong to the GUI
+// folders, so a subclass there supplies RunHideDataDialog and RunPasswordDialog.
+// Every dialog and box here is owned by MessageBoxOwner() and lifts the wait
+// cursor while it is up.
+class WidgetUserInterface : public IUserInterface {
+public:
+    QString AskForFolder(const QString& title) override;
+    QString AskForOpenFile(const QString& caption, const QString& filter) override;
+    int ShowMessage(const QString& text, unsigned type = MB_OK) override;
+    void ReportFileError(int errorNumber, const QString& path) override;
+    bool OpenUrl(const QUrl& url) override;
+    QString FindExecutable(const QString& name) override;
+    ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
+};
