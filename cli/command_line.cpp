@@ -1,0 +1,84 @@
+#include "cli/command_line.h"
+
+#include "cli/exit_codes.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+namespace tavrisk::cli {
+
+namespace {
+
+constexpr const char* kPasswordStdinHelp =
+    "Read the password from the first line of standard input instead of asking on the terminal";
+
+void AddCarrier(CLI::App& sub, CommandLine& out)
+{
+    sub.add_option("CARRIER", out.carrier, "The image file (JPEG, GIF, BMP) that carries the data")
+        ->type_name("")
+        ->required();
+}
+
+void AddPasswordStdin(CLI::App& sub, CommandLine& out)
+{
+    sub.add_flag("--password-stdin", out.passwordStdin, kPasswordStdinHelp);
+}
+
+} // namespace
+
+ParseOutcome ParseCommandLine(int argc, char** argv)
+{
+    CommandLine out;
+    CLI::App app{"Hides a text or a file inside a JPEG, GIF or BMP picture under a password,\n"
+                 "gives it back and removes it again. The password is never taken from the\n"
+                 "command line: it is asked for on the terminal, or read with --password-stdin.",
+                 "tavrisk-cli"};
+    app.require_subcommand(1);
+
+    auto* hide = app.add_subcommand("hide", "Hide a text or a file in CARRIER (appends a block)");
+    AddCarrier(*hide, out);
+    auto* source = hide->add_option_group("source", "What to hide (exactly one)");
+    source->add_option("--text", out.text, "The text to hide");
+    source->add_option("--text-file", out.textFile, "Hide the content of this file as a text")
+        ->type_name("PATH");
+    source->add_option("--file", out.file, "Hide this file, stored under its name")->type_name("PATH");
+    source->require_option(1);
+    AddPasswordStdin(*hide, out);
+
+    auto* retrieve = app.add_subcommand(
+        "retrieve", "Write the newest hidden text to standard output, or extract the newest hidden file");
+    AddCarrier(*retrieve, out);
+    retrieve->add_option("--output-dir", out.outputDir,
+                         "Folder to extract a hidden file into (default: the current folder)")
+        ->type_name("DIR");
+    retrieve->add_flag("--overwrite", out.overwrite, "Replace an existing file of the same name");
+    AddPasswordStdin(*retrieve, out);
+
+    auto* remove = app.add_subcommand("remove", "Remove the newest hidden block from CARRIER");
+    AddCarrier(*remove, out);
+    AddPasswordStdin(*remove, out);
+
+    auto* info = app.add_subcommand("info", "List the hidden blocks of CARRIER, newest first (no password)");
+    AddCarrier(*info, out);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // CLI11 numbers its parse errors from 100 up; ours is one usage status.
+        const int cliCode = app.exit(e, std::cout, std::cerr);
+        return {std::nullopt, cliCode == 0 ? kExitSuccess : kExitUsage};
+    }
+
+    if (hide->parsed())
+        out.subcommand = Subcommand::Hide;
+    else if (retrieve->parsed())
+        out.subcommand = Subcommand::Retrieve;
+    else if (remove->parsed())
+        out.subcommand = Subcommand::Remove;
+    else
+        out.subcommand = Subcommand::Info;
+    return {out, kExitSuccess};
+}
+
+} // namespace tavrisk::cli

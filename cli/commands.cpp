@@ -1,0 +1,68 @@
+#include "cli/commands.h"
+
+#include "cli/exit_codes.h"
+#include "cli/messages.h"
+#include "cli/password_input.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavrisk::cli {
+
+int Fail(const core::Error& error)
+{
+    PrintError(DescribeError(error));
+    return kExitFailure;
+}
+
+int UsageError(std::string_view problem)
+{
+    PrintError(problem);
+    return kExitUsage;
+}
+
+std::optional<std::string> AbsolutePath(const std::string& path)
+{
+    const std::filesystem::path given(path);
+    if (given.is_absolute())
+        return path;
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    if (ec) {
+        errno = ec.value();
+        return std::nullopt;
+    }
+    // Joined as written, no ".." folded away: a folder link stays a link.
+    return path == "." ? current.string() : (current / given).string();
+}
+
+UnlockOutcome AskPasswordAndUnlock(const CommandLine& commandLine)
+{
+    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Unlock);
+    if (!password.password) {
+        PrintError(password.problem);
+        return {std::nullopt, password.exitCode};
+    }
+    auto unlocked = core::UnlockLastBlock(commandLine.carrier, *password.password);
+    if (!unlocked)
+        return {std::nullopt, Fail(unlocked.error())};
+    return {std::move(unlocked.value()), kExitSuccess};
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace tavrisk::cli

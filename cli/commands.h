@@ -1,0 +1,41 @@
+#pragma once
+// The four subcommands, each returning the process's exit status, and the
+// helpers they share.
+
+#include "cli/command_line.h"
+#include "core/carrier.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrisk::cli {
+
+int RunHide(const CommandLine& commandLine);
+int RunRetrieve(const CommandLine& commandLine);
+int RunRemove(const CommandLine& commandLine);
+int RunInfo(const CommandLine& commandLine);
+
+// Shared by the subcommands ------------------------------------------------
+
+// Print the error on stderr and return the failure status.
+int Fail(const core::Error& error);
+// Print a usage problem on stderr and return the usage status.
+int UsageError(std::string_view problem);
+
+// path made absolute against the current folder (lexically, links kept).
+// nullopt when the current folder cannot be determined.
+std::optional<std::string> AbsolutePath(const std::string& path);
+
+// Ask for the password and open the carrier's last block with it. On failure
+// the user has been told and exitCode holds the status to end with.
+struct UnlockOutcome {
+    std::optional<core::UnlockedBlock> block;
+    int exitCode = 0;
+};
+UnlockOutcome AskPasswordAndUnlock(const CommandLine& commandLine);
+
+// Write all of data to a file descriptor; false with errno set on failure.
+bool WriteAll(int fd, std::string_view data);
+
+} // namespace tavrisk::cli

@@ -1,0 +1,94 @@
+#include "cli/commands.h"
+
+#include "cli/exit_codes.h"
+#include "cli/messages.h"
+#include "cli/password_input.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavrisk::cli {
+
+namespace {
+
+// The whole content of a --text-file, or the error naming it.
+core::Result<std::string> ReadTextFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return core::Failure(core::Status::OpenFailed, path, errno);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int readErrno = errno;
+            ::close(fd);
+            return core::Failure(core::Status::ReadFailed, path, readErrno);
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+int HideText(const CommandLine& commandLine, const std::string& text)
+{
+    // Text travels byte for byte: no trimming, so what comes back is what went in.
+    if (text.empty())
+        return UsageError("Nothing to hide: the text is empty");
+    if (text.find('\0') != std::string::npos)
+        return UsageError("The text contains a zero byte; hide it as a file with --file instead");
+
+    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Choose);
+    if (!password.password) {
+        PrintError(password.problem);
+        return password.exitCode;
+    }
+    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text); !error)
+        return Fail(error);
+    PrintMessage(kHideSucceeded);
+    return kExitSuccess;
+}
+
+int HideFile(const CommandLine& commandLine, const std::string& filePath)
+{
+    if (filePath.empty())
+        return UsageError("--file needs the path of the file to hide");
+    // The stored name is taken from the path, so a bare name must become a full path.
+    auto absolute = AbsolutePath(filePath);
+    if (!absolute)
+        return Fail(core::Failure(core::Status::OpenFailed, filePath, errno));
+
+    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Choose);
+    if (!password.password) {
+        PrintError(password.problem);
+        return password.exitCode;
+    }
+    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute); !error)
+        return Fail(error);
+    PrintMessage(kHideSucceeded);
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunHide(const CommandLine& commandLine)
+{
+    if (commandLine.file)
+        return HideFile(commandLine, *commandLine.file);
+    if (commandLine.textFile) {
+        auto text = ReadTextFile(*commandLine.textFile);
+        if (!text)
+            return Fail(text.error());
+        return HideText(commandLine, *text);
+    }
+    return HideText(commandLine, commandLine.text.value_or(std::string()));
+}
+
+} // namespace tavrisk::cli

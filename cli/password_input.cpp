@@ -1,0 +1,154 @@
+#include "cli/password_input.h"
+
+#include "cli/exit_codes.h"
+#include "cli/messages.h"
+#include "core/block_format.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tavrisk::cli {
+
+namespace {
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads up to the first line feed (not kept). Byte by byte, so nothing past the
+// line is taken from a shared input. nullopt on a read error (errno kept).
+std::optional<std::string> ReadLine(int fd)
+{
+    std::string line;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0 || c == '\n')
+            return line;
+        line.push_back(c);
+    }
+}
+
+// The terminal settings to put back if a signal ends the prompt.
+struct termios g_savedTerminal;
+volatile std::sig_atomic_t g_echoOff = 0;
+
+void RestoreTerminalAndReraise(int signalNumber)
+{
+    if (g_echoOff)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+constexpr int kSignalsEndingPrompt[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+std::optional<std::string> PromptWithoutEcho(const char* prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
+        return std::nullopt;
+    struct termios quiet = g_savedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    for (int s : kSignalsEndingPrompt)
+        std::signal(s, RestoreTerminalAndReraise);
+    g_echoOff = 1;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
+        g_echoOff = 0;
+        return std::nullopt;
+    }
+    auto line = ReadLine(STDIN_FILENO);
+    const int readErrno = errno;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    g_echoOff = 0;
+    for (int s : kSignalsEndingPrompt)
+        std::signal(s, SIG_DFL);
+    errno = readErrno;  // for the caller's report when line is nullopt
+    return line;
+}
+
+PasswordOutcome Refused(int exitCode, std::string problem)
+{
+    return {std::nullopt, exitCode, std::move(problem)};
+}
+
+PasswordOutcome ReadFailure(const char* what)
+{
+    return Refused(kExitFailure, std::string("Cannot read ") + what + ": " + std::strerror(errno));
+}
+
+PasswordOutcome Accept(std::string_view typed, PasswordUse use)
+{
+    std::string password = TrimWhiteSpace(typed);
+    if (auto problem = ProblemWithPassword(password, use))
+        return Refused(kExitUsage, *problem);
+    return {std::move(password), kExitSuccess, {}};
+}
+
+} // namespace
+
+std::string TrimWhiteSpace(std::string_view text)
+{
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    return std::string(text);
+}
+
+std::optional<std::string> ProblemWithPassword(std::string_view trimmed, PasswordUse use)
+{
+    if (trimmed.empty())
+        return std::string(kEnterPassword);
+    if (use == PasswordUse::Unlock)
+        return std::nullopt;
+    if (!core::IsValidNewPassword(trimmed))
+        return std::string(kNewPasswordLength);
+    // A stored password is compared up to its first zero byte, so one holding
+    // a zero byte could never be typed back.
+    if (trimmed.find('\0') != std::string_view::npos)
+        return std::string("The password must not contain a zero byte");
+    return std::nullopt;
+}
+
+PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use)
+{
+    if (fromStdin) {
+        auto line = ReadLine(STDIN_FILENO);
+        if (!line)
+            return ReadFailure("the password from standard input");
+        return Accept(*line, use);
+    }
+    if (!::isatty(STDIN_FILENO))
+        return Refused(kExitUsage,
+                       "Standard input is not a terminal, so the password cannot be asked for: "
+                       "pass it on standard input with --password-stdin");
+
+    auto first = PromptWithoutEcho("Password: ");
+    if (!first)
+        return ReadFailure("the password from the terminal");
+    PasswordOutcome outcome = Accept(*first, use);
+    if (!outcome.password || use == PasswordUse::Unlock)
+        return outcome;
+
+    auto second = PromptWithoutEcho("Confirm password: ");
+    if (!second)
+        return ReadFailure("the password from the terminal");
+    if (TrimWhiteSpace(*second) != *outcome.password)
+        return Refused(kExitUsage, std::string(kPasswordConfirmationFailed));
+    return outcome;
+}
+
+} // namespace tavrisk::cli

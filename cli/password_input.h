@@ -1,0 +1,31 @@
+#pragma once
+// Getting the password: one line of standard input (--password-stdin) or a
+// prompt on the terminal with echo turned off. Never from the command line,
+// where other users could read it in the process list.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrisk::cli {
+
+// Leading and trailing space, \t, \n, \v, \f and \r removed, as the dialogs do.
+std::string TrimWhiteSpace(std::string_view text);
+
+enum class PasswordUse {
+    Choose,  // hide: 4 to 12 bytes, asked twice on a terminal
+    Unlock,  // retrieve, remove: any non-blank text
+};
+
+// The problem with an already trimmed password, or nullopt when it is fine.
+std::optional<std::string> ProblemWithPassword(std::string_view trimmed, PasswordUse use);
+
+struct PasswordOutcome {
+    std::optional<std::string> password;  // trimmed and acceptable
+    int exitCode = 0;                     // when there is no password
+    std::string problem;                  // what to tell the user then
+};
+
+PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use);
+
+} // namespace tavrisk::cli
