@@ -29,6 +29,7 @@ inline constexpr std::size_t kMaxStoredPasswordLength = 255; // n is one byte
 inline constexpr std::size_t kMinNewPasswordLength = 4;  // rule for choosing a password
 inline constexpr std::size_t kMaxNewPasswordLength = 12;
 inline constexpr std::int64_t kMaxLengthWord = 2147483647; // V is signed 32-bit
+inline constexpr std::uint64_t kMinBlockLength = 14;     // text block, n = 0, t = 0
 
 enum class BlockKind { Text, File };
 

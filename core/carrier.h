@@ -10,11 +10,18 @@
 #include "core/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavrisk::core {
+
+// Makes a write past the process's file-size limit fail with EFBIG (which the
+// operations roll back) instead of killing the process with SIGXFSZ: sets
+// SIGXFSZ to ignored if it is at its default. Every modifying operation calls
+// it itself; programs may call it once at start-up to make the choice visible.
+void PrepareProcessForCarrierWrites();
 
 // What the last 12 bytes of a carrier say, without any password.
 struct CarrierProbe {

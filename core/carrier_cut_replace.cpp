@@ -1,0 +1,219 @@
+// Cutting the last block off in place, and replacing it by a new block
+// without ever leaving the carrier with neither.
+
+#include "core/carrier_block_writer.h"
+#include "core/carrier_test_hooks.h"
+#include "core/carrier_unlocked.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavrisk::core {
+
+using namespace detail;
+
+namespace {
+
+Result<OpenedFile> OpenUnlockedCarrier(const std::string& carrierPath, const UnlockedBlock& block,
+                                       FileLock& lock)
+{
+    auto carrier = OpenRegularFile(carrierPath, O_RDWR);
+    if (!carrier)
+        return carrier.error();
+    if (const int error = lock.Acquire(carrier->fd.get(), true); error != 0)
+        return Failure(Status::OpenFailed, carrierPath, error);
+    if (auto error = VerifyStillUnlocked(carrier->fd.get(), carrierPath, block); !error)
+        return error;
+    return carrier;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A copy of the block being replaced, in memory when small, else in an
+// unlinked temporary file beside the carrier, so that a failed move can be
+// undone byte for byte.
+class BlockStash {
+public:
+    Error Save(int carrierFd, const std::string& carrierPath, std::uint64_t offset, std::uint64_t length)
+    {
+        m_length = length;
+        if (length <= testing::TestHooks().replaceMemoryStashLimit) {
+            m_bytes.resize(static_cast<std::size_t>(length));
+            if (const int error = ReadExactAt(carrierFd, m_bytes, offset); error != 0)
+                return Failure(Status::ReadFailed, carrierPath, error);
+            return Success();
+        }
+        const std::string folder = FolderOf(carrierPath);
+        if (const int error = OpenTemporary(folder); error != 0)
+            return Failure(Status::OpenFailed, folder, error);
+        return CopyBetween(carrierFd, offset, m_file.get(), 0, length, carrierPath, folder);
+    }
+
+    // Writes the saved bytes back at offset; 0 or errno.
+    int Restore(int carrierFd, std::uint64_t offset) const
+    {
+        if (!m_file.valid())
+            return WriteAllAt(carrierFd, m_bytes, offset);
+        const auto error = CopyBetween(m_file.get(), 0, carrierFd, offset, m_length, {}, {});
+        return error.ok() ? 0 : (error.osError != 0 ? error.osError : EIO);
+    }
+
+private:
+    int OpenTemporary(const std::string& folder)
+    {
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // File systems without O_TMPFILE: a named file, unlinked at once.
+            static std::atomic<unsigned> counter = 0;
+            char name[64];
+            std::snprintf(name, sizeof name, "/.tavrisk-stash-%ld-%u", static_cast<long>(::getpid()), ++counter);
+            const std::string path = folder + name;
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0)
+                return errno;
+            ::unlink(path.c_str());
+        }
+        m_file = UniqueFd(fd);
+        return 0;
+    }
+
+    static Error CopyBetween(int from, std::uint64_t fromOffset, int to, std::uint64_t toOffset,
+                             std::uint64_t length, const std::string& fromPath, const std::string& toPath)
+    {
+        std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(length, kChunkSize)));
+        for (std::uint64_t done = 0; done < length;) {
+            const auto span = std::span(chunk).first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - done)));
+            if (const int error = ReadExactAt(from, span, fromOffset + done); error != 0)
+                return Failure(Status::ReadFailed, fromPath, error);
+            if (const int error = WriteAllAt(to, span, toOffset + done); error != 0)
+                return Failure(Status::WriteFailed, toPath, error);
+            done += span.size();
+        }
+        return Success();
+    }
+
+    std::uint64_t m_length = 0;
+    std::vector<std::uint8_t> m_bytes;
+    UniqueFd m_file;
+};
+
+// Puts the old block back and the size back to F unless the replace completed.
+class ReplaceRollback {
+public:
+    ReplaceRollback(int fd, const BlockStash& stash, std::uint64_t start, std::uint64_t size)
+        : m_fd(fd), m_stash(stash), m_start(start), m_size(size) {}
+    ReplaceRollback(const ReplaceRollback&) = delete;
+    ReplaceRollback& operator=(const ReplaceRollback&) = delete;
+    ~ReplaceRollback()
+    {
+        if (m_armed && m_stash.Restore(m_fd, m_start) == 0 && TruncateFile(m_fd, m_size) == 0)
+            SyncFile(m_fd);
+    }
+    void Release() { m_armed = false; }
+
+private:
+    int m_fd;
+    const BlockStash& m_stash;
+    std::uint64_t m_start;
+    std::uint64_t m_size;
+    bool m_armed = true;
+};
+
+// Copies length bytes from source down to destination (destination < source),
+// front to back, which is safe when the ranges overlap. 0 or errno.
+int MoveDown(int fd, std::vector<std::uint8_t>& chunk, std::uint64_t source, std::uint64_t destination,
+             std::uint64_t length)
+{
+    for (std::uint64_t done = 0; done < length;) {
+        const auto span = std::span(chunk).first(
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - done)));
+        if (const int error = ReadExactAt(fd, span, source + done); error != 0)
+            return error;
+        if (auto hook = testing::TestHooks().failReplaceMove) {
+            if (const int error = hook(); error != 0)
+                return error;
+        }
+        if (const int error = WriteAllAt(fd, span, destination + done); error != 0)
+            return error;
+        done += span.size();
+    }
+    return 0;
+}
+
+} // namespace
+
+Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block)
+{
+    return GuardMemory([&]() -> Error {
+        PrepareProcessForCarrierWrites();
+        FileLock lock;
+        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock);
+        if (!carrier)
+            return carrier.error();
+        // In place: the bytes before the block are never rewritten.
+        if (const int error = TruncateFile(carrier->fd.get(), block.location.start); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        if (const int error = SyncFile(carrier->fd.get()); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        return Success();
+    });
+}
+
+Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement)
+{
+    return GuardMemory([&]() -> Error {
+        auto prepared = replacement.kind == BlockKind::Text
+                            ? PrepareTextBlock(replacement.password, replacement.text)
+                            : PrepareFileBlock(replacement.password, replacement.filePath);
+        if (!prepared)
+            return prepared.error();
+        PrepareProcessForCarrierWrites();
+        FileLock lock;
+        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock);
+        if (!carrier)
+            return carrier.error();
+        if (IsSameFile(*prepared, carrier->info))
+            return Failure(Status::SameFile, carrierPath);
+        const int fd = carrier->fd.get();
+        const std::uint64_t start = block.location.start;
+        const std::uint64_t size = block.carrierSize;
+        const std::uint64_t newLength = prepared->length;
+
+        // Everything that allocates happens before the first write.
+        BlockStash stash;
+        if (auto error = stash.Save(fd, carrierPath, start, size - start); !error)
+            return error;
+        std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(newLength, kChunkSize)));
+
+        // 1. The new block after the old one, flushed: the old block is untouched.
+        if (auto error = AppendBlock(fd, *prepared, carrierPath); !error)
+            return error;
+        // 2. Move it down over the old one; from here a failure restores the old block.
+        ReplaceRollback rollback(fd, stash, start, size);
+        if (const int error = MoveDown(fd, chunk, size, start, newLength); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        if (const int error = SyncFile(fd); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        // 3. Drop the copy at the end.
+        if (const int error = TruncateFile(fd, start + newLength); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        if (const int error = SyncFile(fd); error != 0)
+            return Failure(Status::WriteFailed, carrierPath, error);
+        rollback.Release();
+        return Success();
+    });
+}
+
+} // namespace tavrisk::core

@@ -1,0 +1,55 @@
+// Hiding: append a new text or file block to a carrier under its lock.
+
+#include "core/carrier.h"
+#include "core/carrier_block_writer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace tavrisk::core {
+
+using namespace detail;
+
+void PrepareProcessForCarrierWrites()
+{
+    IgnoreFileSizeSignal();
+}
+
+namespace {
+
+Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prepared)
+{
+    if (!prepared)
+        return prepared.error();
+    PrepareProcessForCarrierWrites();
+    // Written at the size read under the lock, so no O_APPEND is needed.
+    auto carrier = OpenRegularFile(carrierPath, O_WRONLY);
+    if (!carrier)
+        return carrier.error();
+    if (IsSameFile(*prepared, carrier->info))
+        return Failure(Status::SameFile, carrierPath);
+    FileLock lock;
+    if (const int error = lock.Acquire(carrier->fd.get(), true); error != 0)
+        return Failure(Status::OpenFailed, carrierPath, error);
+    return AppendBlock(carrier->fd.get(), *prepared, carrierPath);
+}
+
+} // namespace
+
+Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text)
+{
+    return GuardMemory([&]() -> Error {
+        auto prepared = PrepareTextBlock(password, text);
+        return AppendPrepared(carrierPath, prepared);
+    });
+}
+
+Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath)
+{
+    return GuardMemory([&]() -> Error {
+        auto prepared = PrepareFileBlock(password, filePath);
+        return AppendPrepared(carrierPath, prepared);
+    });
+}
+
+} // namespace tavrisk::core

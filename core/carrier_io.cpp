@@ -1,0 +1,185 @@
+#include "core/carrier_io.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tavrisk::core::detail {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int UniqueFd::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+Result<OpenedFile> OpenRegularFile(const std::string& path, int flags)
+{
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0)
+        return Failure(Status::OpenFailed, path, errno);
+    if (!S_ISREG(before.st_mode))
+        return Failure(Status::NotRegularFile, path);
+    // O_NONBLOCK: should the path be swapped for a FIFO after the stat, open
+    // must still not hang; the fstat below then refuses it.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Failure(Status::OpenFailed, path, errno);
+    OpenedFile opened{UniqueFd(fd), {}};
+    if (::fstat(fd, &opened.info) != 0)
+        return Failure(Status::OpenFailed, path, errno);
+    if (!S_ISREG(opened.info.st_mode))
+        return Failure(Status::NotRegularFile, path);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        return Failure(Status::OpenFailed, path, errno);
+    return opened;
+}
+
+Result<UniqueFd> OpenFolder(const std::string& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Failure(errno == ENOTDIR ? Status::NotRegularFile : Status::OpenFailed, path, errno);
+    return UniqueFd(fd);
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_UN);
+}
+
+int FileLock::Acquire(int fd, bool exclusive)
+{
+    while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+int ReadAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset, std::size_t* got)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count = ::pread(fd, buffer.data() + done, buffer.size() - done,
+                                      static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            *got = done;
+            return errno;
+        }
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    *got = done;
+    return 0;
+}
+
+int ReadExactAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    const int error = ReadAt(fd, buffer, offset, &got);
+    if (error != 0)
+        return error;
+    return got == buffer.size() ? 0 : EIO; // the file ended early: it shrank under us
+}
+
+int WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                       static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (count == 0)
+            return EIO;
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+int SyncFile(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+int TruncateFile(int fd, std::uint64_t length)
+{
+    while (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+std::optional<std::uint64_t> FileSize(int fd, int* error)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        return std::nullopt;
+    }
+    *error = 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+Result<std::optional<BlockLocation>> ReadLastBlockLocation(int fd, std::uint64_t size, const std::string& path)
+{
+    if (size < kTrailerSize)
+        return std::optional<BlockLocation>{};
+    std::uint8_t trailer[kTrailerSize];
+    if (const int error = ReadExactAt(fd, trailer, size - kTrailerSize); error != 0)
+        return Failure(Status::ReadFailed, path, error);
+    return LocateBlockFromTrailer(trailer, size);
+}
+
+void IgnoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Leave a handler that the program installed itself in place.
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+} // namespace tavrisk::core::detail

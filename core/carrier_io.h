@@ -1,0 +1,88 @@
+#pragma once
+// Internal POSIX helpers of the carrier operations: owned descriptors, full
+// reads and writes that survive EINTR and short counts, the advisory lock,
+// and opening a path only when it is a regular file. Not part of the API.
+
+#include "core/block_format.h"
+#include "core/result.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tavrisk::core::detail {
+
+inline constexpr std::size_t kChunkSize = std::size_t{1} << 20; // 1 MiB per system call
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd();
+
+    int get() const { return m_fd; }
+    int release();
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// An open regular file and what fstat said about it when it was opened.
+struct OpenedFile {
+    UniqueFd fd;
+    struct stat info {};
+};
+
+// Opens path with flags (O_RDONLY, O_WRONLY or O_RDWR) only if it is a regular
+// file. The path is examined first and opened non-blocking, so a FIFO or a
+// device is refused (NotRegularFile) before anything is read or written.
+Result<OpenedFile> OpenRegularFile(const std::string& path, int flags);
+
+// Opens the folder itself (never a symbolic link's target file).
+Result<UniqueFd> OpenFolder(const std::string& path);
+
+// flock held for the guard's lifetime; exclusive while modifying, shared while reading.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    FileLock& operator=(FileLock&&) = delete;
+    ~FileLock();
+    // 0 or errno.
+    int Acquire(int fd, bool exclusive);
+
+private:
+    int m_fd = -1;
+};
+
+// 0 on success, else errno. A read that meets the end of the file early
+// returns EIO-free 0 with *got telling how much arrived.
+int ReadAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset, std::size_t* got);
+// All bytes or errno (0 on success).
+int ReadExactAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset);
+int WriteAllAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset);
+int SyncFile(int fd);
+int TruncateFile(int fd, std::uint64_t length);
+// Current size from fstat, or errno in *error.
+std::optional<std::uint64_t> FileSize(int fd, int* error);
+
+// The last block of the open carrier of the given size, from its trailer only.
+// Read errors come back as ReadFailed with path.
+Result<std::optional<BlockLocation>> ReadLastBlockLocation(int fd, std::uint64_t size, const std::string& path);
+
+// Ignore SIGXFSZ (once per process) so a write past the file-size limit fails
+// with EFBIG and can be rolled back, instead of killing the process.
+void IgnoreFileSizeSignal();
+
+} // namespace tavrisk::core::detail
