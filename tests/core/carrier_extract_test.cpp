@@ -1,0 +1,188 @@
+// Extraction writes one safe name inside the chosen folder, never elsewhere.
+
+#include "carrier_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrisk::core::test {
+namespace {
+
+class Extract : public CarrierTest {
+protected:
+    // A carrier whose last block stores content under storedName, unlocked.
+    UnlockedBlock Stored(const std::string& carrier, const std::string& storedName, const Bytes& content)
+    {
+        AppendAll(carrier, BuildFileBlock("abcd", storedName, content));
+        auto block = UnlockLastBlock(carrier, "abcd");
+        EXPECT_TRUE(block) << StatusName(block.status());
+        return *block;
+    }
+    std::string MakeFolder(const std::string& name)
+    {
+        const std::string path = PathOf(name);
+        EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+        return path;
+    }
+};
+
+TEST(SanitizedFileName, KeepsOnlyOneSafeComponent)
+{
+    struct Case {
+        std::string stored;
+        std::string name;
+    } cases[] = {
+        {"report.doc", "report.doc"}, {"../x", "x"},          {"/etc/x", "x"},
+        {"a/b", "b"},                 {"..", "hidden_file"},   {".", "hidden_file"},
+        {"", "hidden_file"},          {"a\\b", "b"},           {std::string("x\0y", 3), "y"},
+        {"dir/", "hidden_file"},      {"a/..", "hidden_file"}, {"..\\..\\win.ini", "win.ini"},
+        {"...", "..."},               {".hidden", ".hidden"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SanitizedFileName(c.stored), c.name) << c.stored;
+}
+
+TEST(ExtractionPath, JoinsWithOneSeparator)
+{
+    UnlockedBlock block;
+    block.fileName = "../report.doc";
+    EXPECT_EQ(ExtractionPath("/home/u", block), "/home/u/report.doc");
+    EXPECT_EQ(ExtractionPath("/home/u/", block), "/home/u/report.doc");
+    EXPECT_EQ(ExtractionPath("/", block), "/report.doc");
+    EXPECT_EQ(ExtractionPath("", block), "report.doc");
+}
+
+TEST_F(Extract, ContentArrivesUnderTheStoredName)
+{
+    const std::string carrier = MakeCarrier();
+    const Bytes content = PatternBytes((5u << 20) / 2 + 11);
+    ASSERT_TRUE(HideFile(carrier, "abcd", MakeFile("data.bin", content)));
+    const Bytes before = ReadAll(carrier);
+    const std::string out = MakeFolder("out");
+    const auto block = UnlockLastBlock(carrier, "abcd");
+    ASSERT_TRUE(block);
+    const auto written = ExtractHiddenFile(carrier, *block, out + "/", false);
+    ASSERT_TRUE(written) << StatusName(written.status());
+    EXPECT_EQ(*written, out + "/data.bin");
+    EXPECT_EQ(ReadAll(*written), content);
+    EXPECT_EQ(ListFolder(out), std::vector<std::string>{"data.bin"});
+    // The carrier keeps its block: retrieving again finds the same one.
+    EXPECT_EQ(ReadAll(carrier), before);
+    EXPECT_EQ(UnlockLastBlock(carrier, "abcd")->location, block->location);
+}
+
+TEST_F(Extract, HostileStoredNamesStayInTheFolder)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string out = MakeFolder("out");
+    const std::vector<std::string> outside = ListFolder(m_dir.string());
+    struct Case {
+        std::string stored;
+        std::string name;
+    } cases[] = {
+        {"../x", "x"},     {"/etc/x", "x"}, {"a/b", "b"},
+        {"..", "hidden_file"}, {".", "hidden_file"}, {"", "hidden_file"},
+        {"a\\b", "b"},     {std::string("z\0y", 3), "y"},
+    };
+    for (const auto& c : cases) {
+        const UnlockedBlock block = Stored(carrier, c.stored, ToBytes("payload"));
+        const auto written = ExtractHiddenFile(carrier, block, out, true);
+        ASSERT_TRUE(written) << c.stored;
+        EXPECT_EQ(*written, out + "/" + c.name);
+        EXPECT_EQ(ReadAll(*written), ToBytes("payload"));
+    }
+    EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"b", "hidden_file", "x", "y"}));
+    EXPECT_EQ(ListFolder(m_dir.string()), outside);
+}
+
+TEST_F(Extract, ExistingTargetIsKeptUnlessOverwriteIsAsked)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string out = MakeFolder("out");
+    const UnlockedBlock block = Stored(carrier, "note.txt", ToBytes("new"));
+    WriteAll(out + "/note.txt", ToBytes("existing"));
+
+    const auto refused = ExtractHiddenFile(carrier, block, out, false);
+    EXPECT_EQ(refused.status(), Status::TargetExists);
+    EXPECT_EQ(refused.error().path, out + "/note.txt");
+    EXPECT_EQ(ReadAll(out + "/note.txt"), ToBytes("existing"));
+    EXPECT_EQ(ListFolder(out), std::vector<std::string>{"note.txt"}); // no temporary left
+
+    ASSERT_TRUE(ExtractHiddenFile(carrier, block, out, true));
+    EXPECT_EQ(ReadAll(out + "/note.txt"), ToBytes("new"));
+}
+
+TEST_F(Extract, SymbolicLinkAtTheTargetIsReplacedNeverFollowed)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string out = MakeFolder("out");
+    const std::string victim = MakeFile("victim.txt", ToBytes("precious"));
+    const UnlockedBlock block = Stored(carrier, "link.txt", ToBytes("extracted"));
+    const std::string link = out + "/link.txt";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(ExtractHiddenFile(carrier, block, out, false).status(), Status::TargetExists);
+    ASSERT_TRUE(ExtractHiddenFile(carrier, block, out, true));
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadAll(link), ToBytes("extracted"));
+    EXPECT_EQ(ReadAll(victim), ToBytes("precious"));
+}
+
+TEST_F(Extract, DanglingSymbolicLinkIsNotFollowedEither)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string out = MakeFolder("out");
+    const UnlockedBlock block = Stored(carrier, "link.txt", ToBytes("extracted"));
+    ASSERT_EQ(::symlink(PathOf("created-through-link").c_str(), (out + "/link.txt").c_str()), 0);
+    EXPECT_EQ(ExtractHiddenFile(carrier, block, out, false).status(), Status::TargetExists);
+    EXPECT_NE(::access(PathOf("created-through-link").c_str(), F_OK), 0);
+}
+
+TEST_F(Extract, RefusedTargets)
+{
+    const std::string carrier = MakeCarrier("picture.jpg");
+    const std::string out = MakeFolder("out");
+    ASSERT_EQ(::mkdir((out + "/folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((out + "/fifo").c_str(), 0600), 0);
+
+    struct Case {
+        std::string stored;
+        std::string folder;
+        Status status;
+    } cases[] = {
+        {"folder", out, Status::NotRegularFile},
+        {"fifo", out, Status::NotRegularFile},
+        {"picture.jpg", m_dir.string(), Status::SameFile}, // the carrier itself
+        {"x", PathOf("missing"), Status::OpenFailed},
+        {"x", carrier, Status::NotRegularFile}, // a file where a folder is wanted
+    };
+    for (const auto& c : cases) {
+        const UnlockedBlock block = Stored(carrier, c.stored, ToBytes("data"));
+        const Bytes before = ReadAll(carrier);
+        for (bool overwrite : {false, true})
+            EXPECT_EQ(ExtractHiddenFile(carrier, block, c.folder, overwrite).status(), c.status) << c.stored;
+        EXPECT_EQ(ReadAll(carrier), before) << c.stored;
+    }
+    EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"fifo", "folder"}));
+}
+
+TEST_F(Extract, ChangedCarrierOrTextBlockIsRefused)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string out = MakeFolder("out");
+    const UnlockedBlock block = Stored(carrier, "a.bin", ToBytes("data"));
+    ASSERT_TRUE(HideText(carrier, "other1", "newer"));
+    EXPECT_EQ(ExtractHiddenFile(carrier, block, out, false).status(), Status::CarrierChanged);
+
+    const auto text = UnlockLastBlock(carrier, "other1");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(ExtractHiddenFile(carrier, *text, out, false).status(), Status::InvalidArgument);
+    EXPECT_TRUE(ListFolder(out).empty());
+}
+
+} // namespace
+} // namespace tavrisk::core::test
