@@ -44,6 +44,8 @@ public:
     // |pitch| for a bottom-up bitmap; step to the next row down by adding Pitch().
     const std::uint8_t* TopRow() const;
     const QVector<QRgb>& Palette() const { return m_palette; }
+    // True for a 32-bit picture whose fourth byte is alpha (not just padding).
+    bool HasAlpha() const { return m_hasAlpha; }
 
     // The picture as a QImage (copy), in its own format.
     QImage ToImage() const;
