@@ -1,0 +1,640 @@
+// CDibImage on real files: pictures are written by the tests (Qt for JPEG and
+// BMP, giflib for GIF, hand-built BMP headers for the depths Qt never writes).
+
+#include "document/dib_image.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <gif_lib.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// ---- GIF writer (Qt cannot write GIFs) ----
+
+struct GifSpec {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    QVector<QRgb> global;
+    QVector<QRgb> local;  // empty: none
+    bool interlace = false;
+    int background = 0;
+    std::vector<GifPixelType> indices;  // frame rows, top first
+};
+
+ColorMapObject* MakeMap(const QVector<QRgb>& colours)
+{
+    if (colours.isEmpty())
+        return nullptr;
+    int count = 2;
+    while (count < colours.size())
+        count *= 2;
+    std::vector<GifColorType> entries(static_cast<std::size_t>(count), GifColorType{0, 0, 0});
+    for (int i = 0; i < colours.size(); ++i)
+        entries[static_cast<std::size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(colours[i])),
+                                                            static_cast<GifByteType>(qGreen(colours[i])),
+                                                            static_cast<GifByteType>(qBlue(colours[i]))};
+    return GifMakeMapObject(count, entries.data());
+}
+
+bool WriteGif(const QString& path, const GifSpec& spec)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (gif == nullptr)
+        return false;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* global = MakeMap(spec.global);
+    ColorMapObject* local = MakeMap(spec.local);
+    bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, global) != GIF_ERROR &&
+              EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, local) != GIF_ERROR;
+    std::vector<int> rows;
+    if (spec.interlace) {
+        for (const auto& [start, step] : std::array<std::pair<int, int>, 4>{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}})
+            for (int y = start; y < spec.height; y += step)
+                rows.push_back(y);
+    } else {
+        for (int y = 0; y < spec.height; ++y)
+            rows.push_back(y);
+    }
+    for (const int y : rows) {
+        std::vector<GifPixelType> line(spec.indices.begin() + y * spec.width,
+                                       spec.indices.begin() + (y + 1) * spec.width);
+        ok = ok && EGifPutLine(gif, line.data(), spec.width) != GIF_ERROR;
+    }
+    ok = EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    return ok;
+}
+
+// ---- BMP writer for the depths and headers Qt's writer never produces ----
+
+struct BmpSpec {
+    int bitCount = 24;
+    int width = 0;
+    int height = 0;
+    QVector<QRgb> palette;
+    std::vector<std::uint32_t> pixels;  // top row first: indices, 16-bit words or 0xAARRGGBB
+    bool bitfields = false;             // V4 header with the masks below
+    std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
+};
+
+void PutLe(QByteArray& bytes, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray BmpBytes(const BmpSpec& spec)
+{
+    const int headerSize = spec.bitfields ? 108 : 40;
+    const int stride = (spec.width * spec.bitCount + 31) / 32 * 4;
+    const int offset = 14 + headerSize + 4 * static_cast<int>(spec.palette.size());
+    QByteArray bytes("BM");
+    PutLe(bytes, static_cast<std::uint32_t>(offset + stride * spec.height), 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(offset), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(headerSize), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.width), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.height), 4);  // positive: bottom-up
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.bitCount), 2);
+    PutLe(bytes, spec.bitfields ? 3 : 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(stride * spec.height), 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    PutLe(bytes, 0, 4);
+    if (spec.bitfields) {
+        for (const std::uint32_t mask : spec.masks)
+            PutLe(bytes, mask, 4);
+        PutLe(bytes, 0x73524742, 4);  // 'sRGB'
+        bytes.append(QByteArray(36 + 12, '\0'));  // endpoints and gamma
+    }
+    for (const QRgb c : spec.palette)
+        PutLe(bytes, c & 0x00FFFFFFu, 4);
+    for (int y = spec.height - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < spec.width; ++x) {
+            const std::uint32_t p = spec.pixels[static_cast<std::size_t>(y * spec.width + x)];
+            switch (spec.bitCount) {
+            case 1: row[x / 8] = static_cast<char>(row[x / 8] | (p << (7 - x % 8))); break;
+            case 4: row[x / 2] = static_cast<char>(row[x / 2] | (p << (x % 2 == 0 ? 4 : 0))); break;
+            case 8: row[x] = static_cast<char>(p); break;
+            case 16:
+                row[2 * x] = static_cast<char>(p & 0xFF);
+                row[2 * x + 1] = static_cast<char>(p >> 8);
+                break;
+            default:
+                for (int i = 0; i < spec.bitCount / 8; ++i)
+                    row[spec.bitCount / 8 * x + i] = static_cast<char>((p >> (8 * i)) & 0xFF);
+                break;
+            }
+        }
+        bytes.append(row);
+    }
+    return bytes;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A hidden-data block as the carriers hold it: type, password, payload,
+// length word, magic.
+QByteArray TextBlock()
+{
+    QByteArray block("1\x04\x93\x8a\x71\x6c" "secret text", 17);
+    PutLe(block, static_cast<std::uint32_t>(block.size() + 4), 4);  // V counts up to itself
+    return block + "vemra100";
+}
+
+QByteArray FileBlock(const QByteArray& content)
+{
+    QByteArray block("2\x04\x93\x8a\x71\x6c\x07pic.bmp", 14);
+    block += content;
+    PutLe(block, static_cast<std::uint32_t>(block.size() + 4), 4);
+    return block + "vemra100";
+}
+
+// The picture as held: every row's bytes, top first, read through the pitch.
+QByteArray HeldRows(const CDibImage& image)
+{
+    QByteArray rows;
+    const std::uint8_t* row = image.TopRow();
+    const int rowBytes = (image.GetWidth() * image.BitsPerPixel() + 7) / 8;
+    for (int y = 0; y < image.GetHeight(); ++y, row += image.Pitch())
+        rows.append(reinterpret_cast<const char*>(row), rowBytes);
+    return rows;
+}
+
+constexpr QRgb kSentinel = 0xFFFF00FFu;  // magenta: where nothing may be drawn
+
+QImage Target(int width, int height)
+{
+    QImage target(width, height, QImage::Format_RGB32);
+    target.fill(kSentinel);
+    return target;
+}
+
+QRgb GridColour(int x, int y)
+{
+    return qRgb(40 * x + 10, 40 * y + 10, 200);
+}
+
+const QVector<QRgb> kSixColours = {qRgb(255, 0, 0),     qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                   qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 255, 0)};
+
+}  // namespace
+
+class TestDibImage : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString SaveQt(const QString& name, const QImage& image, const char* format, int quality = -1);
+    QString SaveGrid(const QString& name, int width, int height);
+    void MakeFormatFiles();
+
+private slots:
+    void initTestCase();
+    void bitsPerPixelFollowSourceFormat_data();
+    void bitsPerPixelFollowSourceFormat();
+    void pitchOfThreePixel24BitPictureAndTopRow();
+    void gifKeepsIndicesAndPalette();
+    void gifLocalColourTableWins();
+    void gifInterlacedRowsComeBackInOrder();
+    void gifFrameIsPlacedOnItsScreen();
+    void gifScreenTooLargeIsOutOfMemory();
+    void alphaIsKeptAndNotBlended();
+    void drawIsNearestNeighbour_data();
+    void drawIsNearestNeighbour();
+    void drawClipsToTheDevice();
+    void failedLoadLeavesObjectEmpty_data();
+    void failedLoadLeavesObjectEmpty();
+    void appendedBlockChangesNothing_data();
+    void appendedBlockChangesNothing();
+    void destroyOnEmptyObject();
+};
+
+QString TestDibImage::SaveQt(const QString& name, const QImage& image, const char* format, int quality)
+{
+    const QString path = Path(name);
+    if (!image.save(path, format, quality))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// A 24-bit BMP whose pixel (x, y) has GridColour(x, y).
+QString TestDibImage::SaveGrid(const QString& name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, GridColour(x, y));
+    return SaveQt(name, image, "BMP");
+}
+
+void TestDibImage::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    MakeFormatFiles();
+}
+
+// The 3 x 2 pictures of the format table; lossless ones show kSixColours.
+void TestDibImage::MakeFormatFiles()
+{
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        rgb.setPixel(i % 3, i / 3, kSixColours[i]);
+    SaveQt("colour.jpg", rgb, "JPEG", 100);
+    SaveQt("grey.jpg", rgb.convertToFormat(QImage::Format_Grayscale8), "JPEG", 100);
+    SaveQt("rgb24.bmp", rgb, "BMP");
+    // Qt's writer picks the depth by the colour count, so the indexed BMPs are built by hand.
+    const QVector<QRgb> twoColours = {qRgb(0, 0, 128), qRgb(255, 128, 0)};
+    QVERIFY(WriteBytes(Path("mono.bmp"), BmpBytes(BmpSpec{1, 3, 2, twoColours, {1, 0, 1, 0, 0, 1}})));
+    QVERIFY(WriteBytes(Path("indexed4.bmp"), BmpBytes(BmpSpec{4, 3, 2, kSixColours, {0, 1, 2, 3, 4, 5}})));
+    QVERIFY(WriteBytes(Path("indexed8.bmp"), BmpBytes(BmpSpec{8, 3, 2, kSixColours, {0, 1, 2, 3, 4, 5}})));
+
+    auto word555 = [](QRgb c) { return static_cast<std::uint32_t>(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3)); };
+    auto word565 = [](QRgb c) { return static_cast<std::uint32_t>(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3)); };
+    BmpSpec rgb555{16, 3, 2, {}, {}};
+    BmpSpec rgb565{16, 3, 2, {}, {}, true, {0xF800, 0x07E0, 0x001F, 0}};
+    BmpSpec rgb32{32, 3, 2, {}, {}};
+    BmpSpec argb32{32, 3, 2, {}, {}, true, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+    for (const QRgb c : kSixColours) {
+        rgb555.pixels.push_back(word555(c));
+        rgb565.pixels.push_back(word565(c));
+        rgb32.pixels.push_back(c & 0x00FFFFFFu);
+        argb32.pixels.push_back(c);
+    }
+    QVERIFY(WriteBytes(Path("rgb555.bmp"), BmpBytes(rgb555)));
+    QVERIFY(WriteBytes(Path("rgb565.bmp"), BmpBytes(rgb565)));
+    QVERIFY(WriteBytes(Path("rgb32.bmp"), BmpBytes(rgb32)));
+    QVERIFY(WriteBytes(Path("argb32.bmp"), BmpBytes(argb32)));
+
+    GifSpec gif{3, 2, 0, 0, 3, 2, kSixColours, {}, false, 0, {0, 1, 2, 3, 4, 5}};
+    QVERIFY(WriteGif(Path("six.gif"), gif));
+
+    // Other pictures, to be hidden as files inside the carriers.
+    SaveQt("other.jpg", rgb.scaled(5, 4), "JPEG");
+    SaveQt("other.bmp", rgb.scaled(5, 4), "BMP");
+    QVERIFY(WriteGif(Path("other.gif"), GifSpec{2, 1, 0, 0, 2, 1, kSixColours, {}, false, 0, {5, 4}}));
+}
+
+void TestDibImage::bitsPerPixelFollowSourceFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QVector<QRgb>>("palette");  // empty: not indexed
+    QTest::addColumn<QVector<QRgb>>("colours");  // drawn pixels; empty for lossy JPEG
+
+    QVector<QRgb> grey;
+    for (int i = 0; i < 256; ++i)
+        grey.push_back(qRgb(i, i, i));
+    const QVector<QRgb> none;
+    const QVector<QRgb> six = kSixColours;
+    const QRgb navy = qRgb(0, 0, 128);
+    const QRgb orange = qRgb(255, 128, 0);
+    QTest::newRow("colour JPEG") << "colour.jpg" << 24 << -12 << false << none << none;
+    QTest::newRow("greyscale JPEG") << "grey.jpg" << 8 << -4 << false << grey << none;
+    QTest::newRow("GIF") << "six.gif" << 8 << -4 << false << QVector<QRgb>(kSixColours) + QVector<QRgb>{qRgb(0, 0, 0), qRgb(0, 0, 0)} << six;
+    QTest::newRow("1-bit BMP") << "mono.bmp" << 1 << -4 << false
+                               << QVector<QRgb>{navy, orange}
+                               << QVector<QRgb>{orange, navy, orange, navy, navy, orange};
+    QTest::newRow("4-bit BMP") << "indexed4.bmp" << 4 << -4 << false << QVector<QRgb>(kSixColours) << six;
+    QTest::newRow("8-bit BMP") << "indexed8.bmp" << 8 << -4 << false << QVector<QRgb>(kSixColours) << six;
+    QTest::newRow("16-bit 5-5-5 BMP") << "rgb555.bmp" << 16 << -8 << false << none << six;
+    QTest::newRow("16-bit 5-6-5 BMP") << "rgb565.bmp" << 32 << -12 << false << none << six;
+    QTest::newRow("24-bit BMP") << "rgb24.bmp" << 24 << -12 << false << none << six;
+    QTest::newRow("32-bit BMP") << "rgb32.bmp" << 32 << -12 << false << none << six;
+    QTest::newRow("32-bit BMP with alpha") << "argb32.bmp" << 32 << -12 << true << none << six;
+}
+
+void TestDibImage::bitsPerPixelFollowSourceFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(int, bits);
+    QFETCH(int, pitch);
+    QFETCH(bool, alpha);
+    QFETCH(QVector<QRgb>, palette);
+    QFETCH(QVector<QRgb>, colours);
+
+    CDibImage image;
+    QCOMPARE(image.Load(Path(file)), S_OK_STATUS);
+    QVERIFY(!image.IsNull());
+    QCOMPARE(image.GetWidth(), 3);
+    QCOMPARE(image.GetHeight(), 2);
+    QCOMPARE(image.BitsPerPixel(), bits);
+    QCOMPARE(image.Pitch(), pitch);
+    QCOMPARE(image.HasAlpha(), alpha);
+    QCOMPARE(image.Palette(), palette);
+
+    // Drawn 1:1, the pixels come back as the source had them.
+    QImage target = Target(3, 2);
+    QPainter painter(&target);
+    QVERIFY(image.Draw(painter, 0, 0, 3, 2, 0, 0, 3, 2));
+    painter.end();
+    const QImage asImage = image.ToImage();
+    QCOMPARE(asImage.size(), QSize(3, 2));
+    for (int i = 0; i < 6; ++i) {
+        const QPoint p(i % 3, i / 3);
+        QCOMPARE(asImage.pixel(p) | 0xFF000000u, target.pixel(p));
+        if (!colours.isEmpty())
+            QCOMPARE(target.pixel(p), colours[i]);
+    }
+}
+
+void TestDibImage::pitchOfThreePixel24BitPictureAndTopRow()
+{
+    CDibImage image;
+    QCOMPARE(image.Load(Path("rgb24.bmp")), S_OK_STATUS);
+    QCOMPARE(image.Pitch(), -12);  // 9 bytes taken up to 12, rows bottom-up
+    // Blue, green, red per pixel; the row below is one (negative) pitch away.
+    const std::uint8_t* top = image.TopRow();
+    const std::vector<std::uint8_t> topRow(top, top + 9);
+    QCOMPARE(topRow, (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+    const std::uint8_t* below = top + image.Pitch();
+    const std::vector<std::uint8_t> secondRow(below, below + 9);
+    QCOMPARE(secondRow, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 0, 255, 255}));
+}
+
+void TestDibImage::gifKeepsIndicesAndPalette()
+{
+    const QVector<QRgb> four = {qRgb(1, 2, 3), qRgb(250, 0, 0), qRgb(0, 250, 0), qRgb(0, 0, 250)};
+    QVERIFY(WriteGif(Path("four.gif"), GifSpec{3, 2, 0, 0, 3, 2, four, {}, false, 0, {0, 1, 2, 3, 2, 1}}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("four.gif")), S_OK_STATUS);
+    QCOMPARE(image.BitsPerPixel(), 8);
+    QCOMPARE(image.Palette(), four);
+    QCOMPARE(image.Pitch(), -4);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(image.TopRow()), 3), QByteArray("\x00\x01\x02", 3));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(image.TopRow() + image.Pitch()), 3),
+             QByteArray("\x03\x02\x01", 3));
+}
+
+void TestDibImage::gifLocalColourTableWins()
+{
+    const QVector<QRgb> global = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    const QVector<QRgb> local = {qRgb(10, 20, 30), qRgb(40, 50, 60)};
+    QVERIFY(WriteGif(Path("local.gif"), GifSpec{2, 1, 0, 0, 2, 1, global, local, false, 0, {1, 0}}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("local.gif")), S_OK_STATUS);
+    QCOMPARE(image.Palette(), local);
+    QImage target = Target(2, 1);
+    QPainter painter(&target);
+    image.Draw(painter, 0, 0, 2, 1, 0, 0, 2, 1);
+    painter.end();
+    QCOMPARE(target.pixel(0, 0), local[1]);
+    QCOMPARE(target.pixel(1, 0), local[0]);
+}
+
+void TestDibImage::gifInterlacedRowsComeBackInOrder()
+{
+    QVector<QRgb> palette;
+    std::vector<GifPixelType> indices;
+    for (int y = 0; y < 11; ++y) {
+        palette.push_back(qRgb(y * 20, 0, 0));
+        indices.push_back(static_cast<GifPixelType>(y));
+    }
+    QVERIFY(WriteGif(Path("interlaced.gif"), GifSpec{1, 11, 0, 0, 1, 11, palette, {}, true, 0, indices}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("interlaced.gif")), S_OK_STATUS);
+    const std::uint8_t* row = image.TopRow();
+    for (int y = 0; y < 11; ++y, row += image.Pitch())
+        QCOMPARE(int(*row), y);
+}
+
+void TestDibImage::gifFrameIsPlacedOnItsScreen()
+{
+    // A 2 x 1 frame at (1, 1) on a 4 x 3 screen; the rest is background index 2.
+    const QVector<QRgb> palette = {qRgb(0, 0, 0), qRgb(9, 9, 9), qRgb(7, 7, 7), qRgb(5, 5, 5)};
+    QVERIFY(WriteGif(Path("placed.gif"), GifSpec{4, 3, 1, 1, 2, 1, palette, {}, false, 2, {3, 1}}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("placed.gif")), S_OK_STATUS);
+    QCOMPARE(image.GetWidth(), 4);
+    QCOMPARE(image.GetHeight(), 3);
+    QCOMPARE(HeldRows(image), QByteArray("\x02\x02\x02\x02" "\x02\x03\x01\x02" "\x02\x02\x02\x02", 12));
+}
+
+void TestDibImage::gifScreenTooLargeIsOutOfMemory()
+{
+    QVERIFY(WriteGif(Path("huge.gif"), GifSpec{65535, 65535, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("huge.gif")), E_OUTOFMEMORY_STATUS);
+    QVERIFY(image.IsNull());
+    QCOMPARE(image.GetWidth(), 0);
+}
+
+void TestDibImage::alphaIsKeptAndNotBlended()
+{
+    BmpSpec spec{32, 1, 1, {}, {qRgba(200, 100, 50, 0x80)}, true, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+    QVERIFY(WriteBytes(Path("half.bmp"), BmpBytes(spec)));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("half.bmp")), S_OK_STATUS);
+    QCOMPARE(image.BitsPerPixel(), 32);
+    QVERIFY(image.HasAlpha());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(image.TopRow()), 4), QByteArray("\x32\x64\xC8\x80", 4));
+
+    QImage target = Target(2, 2);
+    QPainter painter(&target);
+    image.Draw(painter, 0, 0, 2, 2, 0, 0, 1, 1);
+    painter.end();
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+        QCOMPARE(target.pixel(p), qRgb(200, 100, 50));  // copied, not mixed with magenta
+}
+
+void TestDibImage::drawIsNearestNeighbour_data()
+{
+    // Each expected cell names the source pixel (column, row) that lands there:
+    // destination index i takes source sx + i * sw / dw.
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("source");
+    QTest::addColumn<QSize>("dest");
+    QTest::addColumn<QVector<QPoint>>("expected");  // row by row
+
+    auto grid = [](std::initializer_list<std::pair<int, int>> cells) {
+        QVector<QPoint> points;
+        for (const auto& [x, y] : cells)
+            points.push_back(QPoint(x, y));
+        return points;
+    };
+    QTest::newRow("2x2 to 4x4 repeats") << QSize(2, 2) << QRect(0, 0, 2, 2) << QSize(4, 4)
+                                        << grid({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0},
+                                                 {0, 1}, {0, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}});
+    QTest::newRow("3x3 to 2x2 drops") << QSize(3, 3) << QRect(0, 0, 3, 3) << QSize(2, 2)
+                                      << grid({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    QTest::newRow("5x1 to 3x1") << QSize(5, 1) << QRect(0, 0, 5, 1) << QSize(3, 1)
+                                << grid({{0, 0}, {1, 0}, {3, 0}});
+    QTest::newRow("3x1 to 5x1") << QSize(3, 1) << QRect(0, 0, 3, 1) << QSize(5, 1)
+                                << grid({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {2, 0}});
+    QTest::newRow("same size copies") << QSize(3, 2) << QRect(0, 0, 3, 2) << QSize(3, 2)
+                                      << grid({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+    QTest::newRow("source part") << QSize(4, 3) << QRect(1, 1, 2, 2) << QSize(4, 2)
+                                 << grid({{1, 1}, {1, 1}, {2, 1}, {2, 1}, {1, 2}, {1, 2}, {2, 2}, {2, 2}});
+}
+
+void TestDibImage::drawIsNearestNeighbour()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, source);
+    QFETCH(QSize, dest);
+    QFETCH(QVector<QPoint>, expected);
+
+    const QString path = SaveGrid(QString("grid%1x%2.bmp").arg(picture.width()).arg(picture.height()),
+                                  picture.width(), picture.height());
+    CDibImage image;
+    QCOMPARE(image.Load(path), S_OK_STATUS);
+    // Drawn at (1, 1) on a larger target: the frame around it stays untouched.
+    QImage target = Target(dest.width() + 2, dest.height() + 2);
+    QPainter painter(&target);
+    QVERIFY(image.Draw(painter, 1, 1, dest.width(), dest.height(), source.x(), source.y(), source.width(),
+                       source.height()));
+    painter.end();
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const bool inside = x >= 1 && y >= 1 && x <= dest.width() && y <= dest.height();
+            const QPoint from = inside ? expected[(y - 1) * dest.width() + (x - 1)] : QPoint();
+            const QRgb want = inside ? GridColour(from.x(), from.y()) : kSentinel;
+            if (target.pixel(x, y) != want)
+                QFAIL(qPrintable(QString("pixel (%1, %2) is %3, expected %4")
+                                     .arg(x).arg(y).arg(target.pixel(x, y), 8, 16).arg(want, 8, 16)));
+        }
+    }
+}
+
+void TestDibImage::drawClipsToTheDevice()
+{
+    // A destination far larger than the device, partly off it: only the visible
+    // part is drawn, still sampled from the whole rectangle.
+    CDibImage image;
+    QCOMPARE(image.Load(SaveGrid("clip.bmp", 2, 2)), S_OK_STATUS);
+    QImage target = Target(4, 4);
+    QPainter painter(&target);
+    QVERIFY(image.Draw(painter, -100000, 0, 200000, 100000, 0, 0, 2, 2));
+    painter.end();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(target.pixel(x, y), GridColour(1, 0));  // right half, top half of the picture
+}
+
+void TestDibImage::failedLoadLeavesObjectEmpty_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");  // written unless null
+    const QByteArray gif = ReadBytes(Path("six.gif"));
+    const QByteArray bmp = ReadBytes(Path("rgb24.bmp"));
+    QTest::newRow("missing path") << "does-not-exist.jpg" << QByteArray();
+    QTest::newRow("directory") << "" << QByteArray();
+    QTest::newRow("text file") << "notes.jpg" << QByteArray("This is not a picture.\n");
+    QTest::newRow("empty file") << "empty.bmp" << QByteArray("");
+    QTest::newRow("block only") << "block.gif" << TextBlock();
+    QTest::newRow("GIF header only") << "short.gif" << gif.left(13);
+    QTest::newRow("GIF cut in its pixels") << "cut.gif" << gif.left(gif.size() - 6);
+    QTest::newRow("BMP header only") << "short.bmp" << bmp.left(54);
+}
+
+void TestDibImage::failedLoadLeavesObjectEmpty()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    const QString path = file.isEmpty() ? m_dir.path() : Path(file);
+    if (!content.isNull())
+        QVERIFY(WriteBytes(path, content));
+
+    CDibImage image;
+    QCOMPARE(image.Load(Path("rgb24.bmp")), S_OK_STATUS);  // a failure must also drop what was held
+    QCOMPARE(image.Load(path), E_FAIL_STATUS);
+    QVERIFY(image.IsNull());
+    QCOMPARE(image.GetWidth(), 0);
+    QCOMPARE(image.GetHeight(), 0);
+    QCOMPARE(image.BitsPerPixel(), 0);
+    QCOMPARE(image.Pitch(), 0);
+    QVERIFY(image.TopRow() == nullptr);
+}
+
+void TestDibImage::appendedBlockChangesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"colour.jpg", "grey.jpg", "six.gif", "mono.bmp", "indexed4.bmp", "indexed8.bmp",
+                             "rgb555.bmp", "rgb24.bmp", "argb32.bmp"})
+        QTest::newRow(file) << QString(file);
+}
+
+void TestDibImage::appendedBlockChangesNothing()
+{
+    QFETCH(QString, file);
+    const QByteArray original = ReadBytes(Path(file));
+    // A text block, then a file block that itself holds another picture of the
+    // same format, then both: the carrier must decode as the bare image.
+    const QByteArray other = ReadBytes(Path("other." + file.section('.', -1)));
+    QVERIFY(!other.isEmpty());
+    const QList<QByteArray> tails = {TextBlock(), FileBlock(other), TextBlock() + FileBlock(original)};
+
+    CDibImage bare;
+    QCOMPARE(bare.Load(Path(file)), S_OK_STATUS);
+    for (int i = 0; i < tails.size(); ++i) {
+        const QString carrier = Path(QString("carrier%1-%2").arg(i).arg(file));
+        QVERIFY(WriteBytes(carrier, original + tails[i]));
+        CDibImage loaded;
+        QCOMPARE(loaded.Load(carrier), S_OK_STATUS);
+        QCOMPARE(loaded.GetWidth(), bare.GetWidth());
+        QCOMPARE(loaded.GetHeight(), bare.GetHeight());
+        QCOMPARE(loaded.BitsPerPixel(), bare.BitsPerPixel());
+        QCOMPARE(loaded.Pitch(), bare.Pitch());
+        QCOMPARE(loaded.HasAlpha(), bare.HasAlpha());
+        QCOMPARE(loaded.Palette(), bare.Palette());
+        QCOMPARE(HeldRows(loaded), HeldRows(bare));
+    }
+}
+
+void TestDibImage::destroyOnEmptyObject()
+{
+    CDibImage image;
+    QVERIFY(image.IsNull());
+    image.Destroy();  // nothing held: nothing happens
+    QVERIFY(image.IsNull());
+    QCOMPARE(image.GetWidth(), 0);
+    QCOMPARE(image.Pitch(), 0);
+
+    QImage target = Target(2, 2);
+    QPainter painter(&target);
+    QVERIFY(!image.Draw(painter, 0, 0, 2, 2, 0, 0, 1, 1));
+    painter.end();
+    QCOMPARE(target.pixel(0, 0), kSentinel);
+
+    QCOMPARE(image.Load(Path("six.gif")), S_OK_STATUS);
+    image.Destroy();
+    QVERIFY(image.IsNull());
+    QCOMPARE(image.GetWidth(), 0);
+    QCOMPARE(image.GetHeight(), 0);
+    QCOMPARE(image.BitsPerPixel(), 0);
+    QVERIFY(image.Palette().isEmpty());
+    image.Destroy();  // twice is harmless
+    QVERIFY(image.IsNull());
+}
+
+QTEST_MAIN(TestDibImage)
+#include "test_dib_image.moc"
