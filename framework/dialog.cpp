@@ -35,6 +35,11 @@ DialogUnits::DialogUnits(const QFont& font)
         m_baseHeight = 1;
 }
 
+DialogUnits::DialogUnits(int baseWidth, int baseHeight)
+    : m_baseWidth(baseWidth > 0 ? baseWidth : 1), m_baseHeight(baseHeight > 0 ? baseHeight : 1)
+{
+}
+
 int DialogUnits::toPixelsX(int du) const { return mulDiv(du, m_baseWidth, 4); }
 int DialogUnits::toPixelsY(int du) const { return mulDiv(du, m_baseHeight, 8); }
 
@@ -73,6 +78,9 @@ int TkDialog::DoModal()
 {
     // The arrow is back while the user works in the dialog.
     const OverrideCursorLift lift;
+    // Every showing starts with its initialisation, as a freshly created
+    // dialog window would.
+    m_initialised = false;
     const int result = exec();
     // QDialog's own "rejected" (0: a plain done(0), or the dialog torn down
     // while it ran) is a cancel; EndDialog values pass through.

@@ -24,6 +24,8 @@ class QPushButton;
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    // Base units given directly (pixels), e.g. the platform's classic 6 x 13.
+    DialogUnits(int baseWidth, int baseHeight);
     int baseWidth() const { return m_baseWidth; }    // average character width, px
     int baseHeight() const { return m_baseHeight; }  // character height, px
     int toPixelsX(int du) const;
@@ -83,7 +85,7 @@ protected:
     // A push button whose click runs OnCommand(id); id 1 runs OnOK, 2 OnCancel.
     QPushButton* addPushButton(int id, const QString& text, const QRect& du, bool isDefault = false);
 
-    // Runs once, before the dialog is first shown. Return value as the
+    // Runs once per showing (each DoModal), before the dialog shows. Return value as the
     // platform's: true lets the framework place the focus on the first tab
     // stop; false means the handler placed the focus itself.
     virtual bool OnInitDialog();
