@@ -1,0 +1,28 @@
+#pragma once
+// CAboutDlg: the About box of the Help menu, from dialog template 100. Its
+// version and copyright lines are styled captions; the web address is a link
+// that opens the maker's site and leaves the box open.
+
+#include "dialogs/link_label.h"
+#include "framework/dialog.h"
+
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDC_VERSION = 1023;
+inline constexpr int IDC_COPYRIGHT = 1024;
+inline constexpr int IDC_WEBLINK = 1025;
+
+class CAboutDlg : public TkDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+
+protected:
+    bool OnInitDialog() override;
+
+    CLinkLabel m_ctlVersion;
+    CLinkLabel m_ctlWebLink;
+    CLinkLabel m_ctlCopyright;
+
+private:
+    void addLabel(CLinkLabel& label, int id, const QString& text, unsigned style, const QRect& du);
+};

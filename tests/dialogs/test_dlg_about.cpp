@@ -1,0 +1,231 @@
+// The About box: template 100's controls and geometry, the styling of its
+// three caption lines, the banner, icon and link cursor, and the web link
+// opening the maker's site while the box stays open.
+
+#include "dialogs/dialog_resources.h"
+#include "dialogs/dlg_about.h"
+#include "dialogs/maker_site.h"
+#include "dialogs/shell_open.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ShellCapture {
+public:
+    ShellCapture()
+    {
+        m_previous = SetShellOpenHook([this](const QString& address) {
+            opened << address;
+            return true;
+        });
+    }
+    ~ShellCapture() { SetShellOpenHook(m_previous); }
+    QStringList opened;
+
+private:
+    ShellOpenHook m_previous;
+};
+
+// Exposes the template's unit conversion for geometry checks.
+class AboutProbe : public CAboutDlg {
+public:
+    using CAboutDlg::CAboutDlg;
+    QRect du(const QRect& rect) const { return units().toPixels(rect); }
+};
+
+CLinkLabel* label(const CAboutDlg& dialog, int id)
+{
+    return qobject_cast<CLinkLabel*>(dialog.GetDlgItem(id));
+}
+
+} // namespace
+
+class TestDlgAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SetScreenDpiOverride(96); }
+    void cleanup() { SetScreenDpiOverride(0); }
+
+    void templateControls_data();
+    void templateControls();
+    void picturesAndFrames();
+    void captionStyling_data();
+    void captionStyling();
+    void onlyTheLinkTakesPressesAndShowsTheHand();
+    void linkOpensSiteAndBoxStaysOpen();
+    void linkPressDuringModalRunLeavesBoxOpen();
+};
+
+void TestDlgAbout::templateControls_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<QRect>("du");
+    QTest::newRow("version") << 1023 << "Version 1.3" << SS_RIGHT << QRect(154, 49, 76, 14);
+    QTest::newRow("copyright") << 1024 << "Copyright (C) 2026 Orvane" << SS_LEFT << QRect(66, 88, 147, 13);
+    QTest::newRow("web site") << 1025 << QString::fromLatin1(kMakerWebSite) << SS_LEFT << QRect(66, 101, 115, 14);
+}
+
+void TestDlgAbout::templateControls()
+{
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QFETCH(unsigned, style);
+    QFETCH(QRect, du);
+    AboutProbe dialog;
+    QCOMPARE(dialog.templateId(), 100);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("About Orvane Tavrisk"));
+    QCOMPARE(dialog.size(), dialog.units().toPixels(QSize(238, 145)));
+    CLinkLabel* line = label(dialog, id);
+    QVERIFY(line);
+    QVERIFY(line->HasWindow());
+    QCOMPARE(line->GetDlgCtrlID(), id);
+    QCOMPARE(dialog.GetDlgItemText(id), text);
+    QCOMPARE(line->GetStyle() & SS_TYPEMASK, style);
+    QCOMPARE(line->geometry(), dialog.du(du));
+
+    auto* ok = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDOK));
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), dialog.du(QRect(93, 122, 50, 16)));
+}
+
+void TestDlgAbout::picturesAndFrames()
+{
+    AboutProbe dialog;
+    QSize bannerSize;
+    QSize iconSize;
+    int frames = 0;
+    for (QObject* child : dialog.children()) {
+        if (auto* picture = qobject_cast<QLabel*>(child)) {
+            const QPixmap pixmap = picture->pixmap();
+            if (pixmap.width() > 100) {
+                bannerSize = pixmap.size();
+                QCOMPARE(picture->pos(), dialog.du(QRect(7, 7, 223, 38)).topLeft());
+            } else {
+                iconSize = pixmap.size();
+                QCOMPARE(picture->pos(), dialog.du(QRect(12, 91, 21, 20)).topLeft());
+            }
+        }
+        if (auto* frame = qobject_cast<QGroupBox*>(child)) {
+            QVERIFY(frame->title().isEmpty());
+            ++frames;
+        }
+    }
+    QCOMPARE(bannerSize, QSize(335, 61));
+    QCOMPARE(iconSize, QSize(32, 32));
+    QCOMPARE(frames, 2);
+    // The banner is drawn artwork, not an empty picture.
+    const QImage banner = LoadAboutBanner().toImage();
+    QVERIFY(banner.pixelColor(0, 0) != banner.pixelColor(100, 30) || banner.pixelColor(0, 0) != banner.pixelColor(334, 60));
+}
+
+void TestDlgAbout::captionStyling_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<COLORREF>("color");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("face");   // empty: the dialog's face
+    QTest::newRow("version: bold orange 10 pt") << 1023 << COLORREF(0x000080FF) << 700 << false << -13 << QString();
+    QTest::newRow("copyright: black Arial 8 pt") << 1024 << COLORREF(0) << 400 << false << -10 << "Arial";
+    QTest::newRow("web site: blue underlined 9 pt") << 1025 << COLORREF(0x00FF0000) << 400 << true << -12 << QString();
+}
+
+void TestDlgAbout::captionStyling()
+{
+    QFETCH(int, id);
+    QFETCH(COLORREF, color);
+    QFETCH(int, weight);
+    QFETCH(bool, underline);
+    QFETCH(int, height);
+    QFETCH(QString, face);
+    CAboutDlg dialog;
+    dialog.show();   // runs OnInitDialog
+    CLinkLabel* line = label(dialog, id);
+    QCOMPARE(line->captionColor(), color);
+    QCOMPARE(line->logFont().lfWeight, weight);
+    QCOMPARE(line->logFont().lfUnderline != 0, underline);
+    QCOMPARE(line->logFont().lfItalic, 0);
+    QCOMPARE(line->logFont().lfHeight, height);
+    const QString expectedFace = face.isEmpty() ? dialog.font().family() : face;
+    QCOMPARE(LogFontFaceName(line->logFont()), expectedFace);
+    QCOMPARE(line->captionFont().family(), expectedFace);
+    QCOMPARE(line->captionFont().pixelSize(), -height);
+    QCOMPARE(line->captionFont().bold(), weight == 700);
+    QCOMPARE(line->captionFont().underline(), underline);
+
+    // The caption is painted in its colour.
+    QImage image(line->size(), QImage::Format_RGB32);
+    line->render(&image);
+    const QColor ink = ColorRefToQColor(color);
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x)
+            found = image.pixelColor(x, y) == ink;
+    QVERIFY(found);
+}
+
+void TestDlgAbout::onlyTheLinkTakesPressesAndShowsTheHand()
+{
+    CAboutDlg dialog;
+    dialog.show();
+    CLinkLabel* link = label(dialog, 1025);
+    QCOMPARE(link->linkKind(), int(CLinkLabel::WebLink));
+    QVERIFY(!link->notifiesParent());
+    QCOMPARE(link->linkTarget(), QString::fromLatin1(kMakerWebSiteUrl));
+    QVERIFY(link->linkTarget().endsWith(QLatin1Char('/')));
+    QVERIFY(!link->GetWindowText().endsWith(QLatin1Char('/')));
+    QCOMPARE(dialog.childAt(link->geometry().center()), link);
+    QCOMPARE(link->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(link->cursor().hotSpot(), QPoint(5, 0));
+    QCOMPARE(link->cursor().pixmap().size(), QSize(32, 32));
+
+    for (int id : {1023, 1024}) {
+        CLinkLabel* line = label(dialog, id);
+        QVERIFY(!(line->GetStyle() & SS_NOTIFY));
+        QVERIFY(dialog.childAt(line->geometry().center()) != line);
+        QVERIFY(!line->testAttribute(Qt::WA_SetCursor));
+    }
+}
+
+void TestDlgAbout::linkOpensSiteAndBoxStaysOpen()
+{
+    ShellCapture shell;
+    CAboutDlg dialog;
+    dialog.show();
+    for (int id : {1023, 1024})
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, label(dialog, id)->geometry().center());
+    QVERIFY(shell.opened.isEmpty());
+    QTest::mouseClick(label(dialog, 1025), Qt::LeftButton);
+    QCOMPARE(shell.opened, QStringList{QStringLiteral("http://www.orvane.example.com/")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+}
+
+void TestDlgAbout::linkPressDuringModalRunLeavesBoxOpen()
+{
+    ShellCapture shell;
+    CAboutDlg dialog;
+    bool openAfterPress = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(label(dialog, 1025), Qt::LeftButton);
+        openAfterPress = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.DoModal(), IDCANCEL);
+    QVERIFY(openAfterPress);
+    QCOMPARE(shell.opened.size(), 1);
+}
+
+QTEST_MAIN(TestDlgAbout)
+#include "test_dlg_about.moc"
