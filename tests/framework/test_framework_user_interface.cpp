@@ -1,0 +1,213 @@
+// The UI services: the scripted double other tests rely on, and the real
+// implementation's Qt-only parts (boxes, file error, folder picker, processes).
+
+#include "framework/testing/modal_helpers.h"
+#include "framework/testing/scripted_message_box.h"
+#include "framework/testing/scripted_user_interface.h"
+#include "framework/user_interface.h"
+#include "framework/wait_cursor.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+namespace {
+
+// The real services with the two dialogs stubbed: only the Qt-only parts are under test.
+class RealServices : public WidgetUserInterface {
+public:
+    HideDataAnswer RunHideDataDialog(const HideDataRequest&) override { return {}; }
+    PasswordAnswer RunPasswordDialog() override { return {}; }
+};
+
+} // namespace
+
+class TestFrameworkUserInterface : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(NoOverrideCursor()); }
+
+    void scriptAnswersInOrderAndRecordsEveryCall()
+    {
+        ScriptedUserInterface ui;
+        ui.answerHideDataText(QStringLiteral("new text"), QStringLiteral("pass"));
+        ui.answerPassword(QStringLiteral("secret"));
+        ui.answerMessageBox(IDNO);
+        ui.answerFolder(QStringLiteral("/tmp/out"));
+        ui.answerOpenFile(QString());
+
+        const HideDataAnswer hide = ui.RunHideDataDialog(
+            HideDataRequest{QStringLiteral("/pics/a.jpg"), QStringLiteral("old"), true});
+        QCOMPARE(hide.result, IDOK);
+        QCOMPARE(hide.text, QStringLiteral("new text"));
+        QCOMPARE(hide.password, QStringLiteral("pass"));
+        QVERIFY(!hide.hideFile);
+        const PasswordAnswer password = ui.RunPasswordDialog();
+        QCOMPARE(password.result, IDOK);
+        QCOMPARE(password.password, QStringLiteral("secret"));
+        QCOMPARE(ui.ShowMessage(QStringLiteral("Data hidden successfully."), MB_OK | MB_ICONINFORMATION), IDOK);
+        QCOMPARE(ui.ShowMessage(QStringLiteral("Overwrite?"), MB_YESNO), IDNO);
+        QCOMPARE(ui.AskForFolder(BrowseForFolderTitle()), QStringLiteral("/tmp/out"));
+        QCOMPARE(ui.AskForOpenFile(QStringLiteral("Open"), QStringLiteral("All Files (*)")), QString());
+        TK_VERIFY_SCRIPT_DONE(ui);
+
+        QCOMPARE(ui.calls().size(), 6);
+        const UiCall& dialog = ui.calls().at(0);
+        QCOMPARE(dialog.kind, UiCallKind::HideDataDialog);
+        QCOMPARE(dialog.hideData.imagePath, QStringLiteral("/pics/a.jpg"));
+        QCOMPARE(dialog.hideData.text, QStringLiteral("old"));
+        QVERIFY(dialog.hideData.hasHiddenData);
+        const UiCall& info = ui.calls().at(2);
+        QCOMPARE(info.caption, QStringLiteral("Tavrisk"));
+        QCOMPARE(info.icon, MB_ICONINFORMATION);
+        QCOMPARE(info.buttons, MB_OK);
+        const UiCall& question = ui.calls().at(3);
+        QCOMPARE(question.icon, MB_ICONEXCLAMATION);  // no icon named: the rule applies
+        QCOMPARE(question.type, MB_YESNO);
+        QCOMPARE(ui.calls(UiCallKind::Folder).at(0).text, QStringLiteral("All Folders Automatically Recursed."));
+        QCOMPARE(ui.calls(UiCallKind::OpenFile).at(0).filter, QStringLiteral("All Files (*)"));
+        QCOMPARE(ui.messages(), (QStringList{QStringLiteral("Data hidden successfully."), QStringLiteral("Overwrite?")}));
+    }
+
+    void fileErrorIsRecordedAsTheUserWouldSeeIt()
+    {
+        ScriptedUserInterface ui;
+        ui.ReportFileError(ENOENT, QStringLiteral("/home/u/gone.txt"));
+        TK_VERIFY_SCRIPT_DONE(ui);
+        const UiCall& call = ui.calls().at(0);
+        QCOMPARE(call.kind, UiCallKind::FileError);
+        QCOMPARE(call.text, QStringLiteral("/home/u/gone.txt was not found."));
+        QCOMPARE(call.icon, MB_ICONSTOP);
+        QCOMPARE(call.buttons, MB_OK);
+        QCOMPARE(call.errorNumber, ENOENT);
+        QCOMPARE(call.path, QStringLiteral("/home/u/gone.txt"));
+    }
+
+    void cancelAnswers()
+    {
+        ScriptedUserInterface ui;
+        ui.cancelHideData();
+        ui.cancelPassword();
+        QCOMPARE(ui.RunHideDataDialog({}).result, IDCANCEL);
+        QCOMPARE(ui.RunPasswordDialog().result, IDCANCEL);
+        TK_VERIFY_SCRIPT_DONE(ui);
+    }
+
+    void scriptProblemsAreCaught()
+    {
+        ScriptedUserInterface ui;
+        ui.setFailTestOnProblem(false);
+        ui.answerPassword(QStringLiteral("secret"));
+        // Out of order: a question comes where a password is scripted.
+        QCOMPARE(ui.ShowMessage(QStringLiteral("Replace?"), MB_YESNO), IDCANCEL);
+        QCOMPARE(ui.failures().size(), 1);
+        QVERIFY(ui.failures().at(0).contains(QStringLiteral("password dialog")));
+        // The password answer is still there, unused.
+        QVERIFY(ui.scriptProblems().contains(QStringLiteral("unused scripted answer for the password dialog")));
+        QCOMPARE(ui.RunPasswordDialog().password, QStringLiteral("secret"));
+        // Run out: cancel answers, never made-up input.
+        const PasswordAnswer none = ui.RunPasswordDialog();
+        QCOMPARE(none.result, IDCANCEL);
+        QVERIFY(none.password.isEmpty());
+        QCOMPARE(ui.AskForFolder(BrowseForFolderTitle()), QString());
+        QCOMPARE(ui.failures().size(), 3);
+        QVERIFY(!ui.scriptProblems().isEmpty());
+    }
+
+    void desktopCallsAreCaptured()
+    {
+        ScriptedUserInterface ui;
+        QVERIFY(ui.FindExecutable(QStringLiteral("xdg-email")).isEmpty());
+        ui.setExecutable(QStringLiteral("xdg-email"), QStringLiteral("/usr/bin/xdg-email"));
+        QCOMPARE(ui.FindExecutable(QStringLiteral("xdg-email")), QStringLiteral("/usr/bin/xdg-email"));
+        ui.answerProcess(ProcessOutcome{true, false, 4});
+        const ProcessOutcome outcome = ui.RunProcess(QStringLiteral("/usr/bin/xdg-email"),
+                                                     {QStringLiteral("--attach"), QStringLiteral("/pics/a.jpg")});
+        QVERIFY(!outcome.succeeded());
+        QCOMPARE(outcome.exitCode, 4);
+        ui.setOpenUrlResult(false);
+        QVERIFY(!ui.OpenUrl(QUrl(QStringLiteral("https://example.org/"))));
+        TK_VERIFY_SCRIPT_DONE(ui);
+        const QList<UiCall> runs = ui.calls(UiCallKind::RunProcess);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.at(0).arguments, (QStringList{QStringLiteral("--attach"), QStringLiteral("/pics/a.jpg")}));
+        QCOMPARE(ui.calls(UiCallKind::OpenUrl).at(0).text, QStringLiteral("https://example.org/"));
+    }
+
+    void callsNoteTheWaitCursor()
+    {
+        ScriptedUserInterface ui;
+        {
+            CWaitCursor wait;
+            ui.ShowMessage(QStringLiteral("while waiting"));
+        }
+        ui.ShowMessage(QStringLiteral("after"));
+        QCOMPARE(ui.calls().at(0).overrideCursorDepth, 1);
+        QCOMPARE(ui.calls().at(1).overrideCursorDepth, 0);
+    }
+
+    void realMessagesGoThroughTheMessageBoxRoutine()
+    {
+        ScriptedMessageBoxPresenter boxes;
+        boxes.answer(IDYES);
+        RealServices ui;
+        QCOMPARE(ui.ShowMessage(QStringLiteral("Overwrite?"), MB_YESNO), IDYES);
+        ui.ReportFileError(EACCES, QStringLiteral("/root/x"));
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Overwrite?"), QStringLiteral("Access to /root/x was denied.")}));
+        QCOMPARE(boxes.requests().at(1).icon, MB_ICONSTOP);
+    }
+
+    void realFolderPicker()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        RealServices ui;
+        CWaitCursor wait;
+        QString title;
+        int depth = -1;
+        ActOnNextModalAs<QFileDialog>([&](QFileDialog* dialog) {
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            depth = OverrideCursorDepth();
+            dialog->reject();
+        });
+        QCOMPARE(ui.AskForFolder(BrowseForFolderTitle()), QString());
+        QCOMPARE(title, QStringLiteral("All Folders Automatically Recursed."));
+        QCOMPARE(depth, 0);  // the arrow while the picker is up
+
+        ActOnNextModalAs<QFileDialog>([&](QFileDialog* dialog) {
+            QVERIFY(dialog);
+            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(folder.path());
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reached through the public base
+        });
+        QCOMPARE(QDir(ui.AskForFolder(BrowseForFolderTitle())).canonicalPath(), QDir(folder.path()).canonicalPath());
+        QCOMPARE(OverrideCursorDepth(), 1);
+    }
+
+    void realProcesses()
+    {
+        RealServices ui;
+        const QString shell = ui.FindExecutable(QStringLiteral("sh"));
+        QVERIFY(!shell.isEmpty());
+        QVERIFY(ui.FindExecutable(QStringLiteral("no-such-program-tavrisk")).isEmpty());
+
+        const ProcessOutcome ok = ui.RunProcess(shell, {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        QVERIFY(ok.succeeded());
+        const ProcessOutcome failed = ui.RunProcess(shell, {QStringLiteral("-c"), QStringLiteral("exit 3")});
+        QVERIFY(failed.started);
+        QCOMPARE(failed.exitCode, 3);
+        QVERIFY(!failed.succeeded());
+        const ProcessOutcome missing = ui.RunProcess(QStringLiteral("/nonexistent/xdg-email"), {});
+        QVERIFY(!missing.started);
+        QVERIFY(!missing.succeeded());
+    }
+};
+
+QTEST_MAIN(TestFrameworkUserInterface)
+#include "test_framework_user_interface.moc"
