@@ -1,0 +1,11 @@
+#pragma once
+// Trimming of the dialogs' entries. White space is exactly the C locale's set
+// (space, tab, line feed, vertical tab, form feed, carriage return); other
+// Unicode spaces such as the no-break space are part of the entry.
+
+#include <QString>
+
+bool IsDialogWhiteSpace(QChar c);
+
+// Removes trailing, then leading white space; white space inside stays.
+QString TrimWhiteSpace(const QString& text);
