@@ -5,6 +5,9 @@
 // the payload size, holds an exclusive advisory lock (flock) on the carrier
 // while it modifies it, and leaves the carrier byte for byte as it was on any
 // failure. Success is reported only after the data is on disk (fsync).
+// Readers hold a shared lock, so they never see a block half written.
+// Errors carrying WriteFailed may also come from the operating system
+// refusing to grow the file (EFBIG, ENOSPC): the carrier is then rolled back.
 
 #include "core/block_format.h"
 #include "core/result.h"
@@ -32,7 +35,9 @@ struct CarrierProbe {
 Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath);
 
 // Append a text block. text must not contain a zero byte and password must be
-// 1..255 bytes (new-password rules are the caller's: see IsValidNewPassword).
+// 1..255 bytes (new-password rules are the caller's: see IsValidNewPassword);
+// otherwise InvalidArgument. An empty text makes a valid block without text
+// (the GUI skips empty texts itself).
 Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text);
 
 // Append a file block holding the file at filePath under FileNameOfPath(filePath).
@@ -64,7 +69,8 @@ Result<std::string> ReadHiddenText(const std::string& carrierPath, const Unlocke
 std::string SanitizedFileName(std::string_view storedName);
 
 // folder + '/' + SanitizedFileName(block.fileName), with a doubled separator
-// collapsed (a folder ending in '/' gets one separator).
+// collapsed (a folder ending in '/' gets one separator). An empty folder
+// means the current one: the result is then the bare name.
 std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block);
 
 // Write the hidden file's content to ExtractionPath(folder, block). The data
@@ -73,7 +79,9 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 // and a symbolic link at the target is replaced, never followed.
 // Errors: TargetExists (exists and !overwrite), SameFile, NotRegularFile
 // (target is a folder or device), OpenFailed/WriteFailed with the target path,
-// ReadFailed with the carrier path, CarrierChanged.
+// ReadFailed with the carrier path, CarrierChanged, InvalidArgument (a text block).
+// An empty folder means the current one. A replaced file gets a new file's
+// permissions (0666 less the umask).
 Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
                                       const std::string& folder, bool overwrite);
 

@@ -15,7 +15,7 @@ struct CarrierTestHooks {
     int (*failReplaceMove)() = nullptr;
     // Old blocks up to this size are kept in memory while they are replaced,
     // larger ones in an unlinked temporary file.
-    std::uint64_t replaceMemoryStashLimit = std::uint64_t{64} << 20;
+    std::uint64_t replaceMemoryStashLimit = std::uint64_t{8} << 20;
 };
 
 CarrierTestHooks& TestHooks();

@@ -94,7 +94,7 @@ TEST_F(CutReplace, FailedMoveRestoresTheOldBlock)
     const Bytes bigFile = PatternBytes((5u << 20) / 2);
     const std::string newFile = MakeFile("big.bin", bigFile);
     // Old blocks kept in memory, and (limit 0) in a temporary file.
-    for (std::uint64_t stashLimit : {std::uint64_t{64} << 20, std::uint64_t{0}}) {
+    for (std::uint64_t stashLimit : {std::uint64_t{8} << 20, std::uint64_t{0}}) {
         for (const std::string& oldText : {std::string("small old text"), std::string(3u << 20, 'o')}) {
             const std::string carrier = MakeCarrier();
             ASSERT_TRUE(HideText(carrier, "old123", oldText));

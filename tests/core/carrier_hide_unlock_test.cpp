@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace tavrisk::core::test {
 namespace {
 
@@ -106,6 +109,38 @@ TEST_F(HideUnlock, StackedBlocksListUnlockAndCutNewestFirst)
     EXPECT_EQ(ReadAll(carrier), JpegLikeImage());
     EXPECT_EQ(UnlockLastBlock(carrier, "older1").status(), Status::NoHiddenData);
     EXPECT_TRUE(ListBlocks(carrier)->empty());
+}
+
+// Two processes hiding into one carrier at once: the lock keeps every block whole.
+TEST_F(HideUnlock, ConcurrentHidesDoNotInterleave)
+{
+    const std::string carrier = MakeCarrier();
+    const std::string file = MakeFile("part.bin", PatternBytes(300000));
+    constexpr int kProcesses = 2;
+    constexpr int kBlocksEach = 10;
+    pid_t children[kProcesses];
+    for (auto& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < kBlocksEach; ++i) {
+                if (!HideFile(carrier, "abcd", file) || !HideText(carrier, "efgh", "between"))
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int wstatus = 0;
+        ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+        EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    }
+    const auto listed = ListBlocks(carrier);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), std::size_t{2 * kProcesses * kBlocksEach});
+    EXPECT_EQ(listed->back().offset, JpegLikeImage().size()); // the walk reaches the image
+    const auto last = UnlockLastBlock(carrier, "efgh");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*ReadHiddenText(carrier, *last), "between");
 }
 
 TEST_F(HideUnlock, ListStopsAtTheFirstPositionWithoutATrailer)
