@@ -207,6 +207,13 @@ std::int32_t DecodeWithQt(const QString& path, DibBuffer& out)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);  // the content, never the name, decides
     reader.setAutoTransform(false);           // pixels as stored, no EXIF rotation
+    // Qt's own ceiling (128 MB) would refuse ordinary large photos; ours is the
+    // store's, and a picture that plainly cannot fit is out of memory, not broken.
+    reader.setAllocationLimit(static_cast<int>(kMaxDibBytes >> 20));
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) * 4 >
+                              kMaxDibBytes)
+        return E_OUTOFMEMORY_STATUS;
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return E_FAIL_STATUS;

@@ -225,7 +225,7 @@ private slots:
     void gifLocalColourTableWins();
     void gifInterlacedRowsComeBackInOrder();
     void gifFrameIsPlacedOnItsScreen();
-    void gifScreenTooLargeIsOutOfMemory();
+    void hugePictureIsOutOfMemory();
     void alphaIsKeptAndNotBlended();
     void drawIsNearestNeighbour_data();
     void drawIsNearestNeighbour();
@@ -439,13 +439,21 @@ void TestDibImage::gifFrameIsPlacedOnItsScreen()
     QCOMPARE(HeldRows(image), QByteArray("\x02\x02\x02\x02" "\x02\x03\x01\x02" "\x02\x02\x02\x02", 12));
 }
 
-void TestDibImage::gifScreenTooLargeIsOutOfMemory()
+void TestDibImage::hugePictureIsOutOfMemory()
 {
+    // Headers that claim a picture of gigabytes: refused before anything is allocated.
     QVERIFY(WriteGif(Path("huge.gif"), GifSpec{65535, 65535, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}));
-    CDibImage image;
-    QCOMPARE(image.Load(Path("huge.gif")), E_OUTOFMEMORY_STATUS);
-    QVERIFY(image.IsNull());
-    QCOMPARE(image.GetWidth(), 0);
+    QByteArray jpeg = ReadBytes(Path("colour.jpg"));
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header: height, then width
+    QVERIFY(frame > 0);
+    jpeg.replace(frame + 5, 4, QByteArray("\xFD\xE8\xFD\xE8", 4));  // 65000 x 65000
+    QVERIFY(WriteBytes(Path("huge.jpg"), jpeg));
+    for (const char* file : {"huge.gif", "huge.jpg"}) {
+        CDibImage image;
+        QCOMPARE(image.Load(Path(file)), E_OUTOFMEMORY_STATUS);
+        QVERIFY(image.IsNull());
+        QCOMPARE(image.GetWidth(), 0);
+    }
 }
 
 void TestDibImage::alphaIsKeptAndNotBlended()
