@@ -66,8 +66,8 @@ private:
     int m_fd = -1;
 };
 
-// 0 on success, else errno. A read that meets the end of the file early
-// returns EIO-free 0 with *got telling how much arrived.
+// 0 on success, else errno; *got tells how much arrived (less than asked
+// when the file ends first, which is not an error here).
 int ReadAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset, std::size_t* got);
 // All bytes or errno (0 on success).
 int ReadExactAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset);
