@@ -1,0 +1,143 @@
+#include "tests/document/image_files.h"
+
+#include <QFile>
+
+namespace {
+
+ColorMapObject* MakeMap(const QVector<QRgb>& colours)
+{
+    if (colours.isEmpty())
+        return nullptr;
+    int count = 2;
+    while (count < colours.size())
+        count *= 2;
+    std::vector<GifColorType> entries(static_cast<std::size_t>(count), GifColorType{0, 0, 0});
+    for (int i = 0; i < colours.size(); ++i)
+        entries[static_cast<std::size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(colours[i])),
+                                                            static_cast<GifByteType>(qGreen(colours[i])),
+                                                            static_cast<GifByteType>(qBlue(colours[i]))};
+    return GifMakeMapObject(count, entries.data());
+}
+
+}  // namespace
+
+bool WriteGif(const QString& path, const GifSpec& spec)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (gif == nullptr)
+        return false;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* global = MakeMap(spec.global);
+    ColorMapObject* local = MakeMap(spec.local);
+    bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, global) != GIF_ERROR &&
+              EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, local) != GIF_ERROR;
+    std::vector<int> rows;
+    if (spec.interlace) {
+        for (const auto& [start, step] : std::array<std::pair<int, int>, 4>{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}})
+            for (int y = start; y < spec.height; y += step)
+                rows.push_back(y);
+    } else {
+        for (int y = 0; y < spec.height; ++y)
+            rows.push_back(y);
+    }
+    for (const int y : rows) {
+        std::vector<GifPixelType> line(spec.indices.begin() + y * spec.width,
+                                       spec.indices.begin() + (y + 1) * spec.width);
+        ok = ok && EGifPutLine(gif, line.data(), spec.width) != GIF_ERROR;
+    }
+    ok = EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    return ok;
+}
+
+namespace {
+
+void PutLe(QByteArray& bytes, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+QByteArray BmpBytes(const BmpSpec& spec)
+{
+    const int headerSize = spec.bitfields ? 108 : 40;
+    const int stride = (spec.width * spec.bitCount + 31) / 32 * 4;
+    const int offset = 14 + headerSize + 4 * static_cast<int>(spec.palette.size());
+    QByteArray bytes("BM");
+    PutLe(bytes, static_cast<std::uint32_t>(offset + stride * spec.height), 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(offset), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(headerSize), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.width), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.height), 4);  // positive: bottom-up
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.bitCount), 2);
+    PutLe(bytes, spec.bitfields ? 3 : 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(stride * spec.height), 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    PutLe(bytes, 0, 4);
+    if (spec.bitfields) {
+        for (const std::uint32_t mask : spec.masks)
+            PutLe(bytes, mask, 4);
+        PutLe(bytes, 0x73524742, 4);  // 'sRGB'
+        bytes.append(QByteArray(36 + 12, '\0'));  // endpoints and gamma
+    }
+    for (const QRgb c : spec.palette)
+        PutLe(bytes, c & 0x00FFFFFFu, 4);
+    for (int y = spec.height - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < spec.width; ++x) {
+            const std::uint32_t p = spec.pixels[static_cast<std::size_t>(y * spec.width + x)];
+            switch (spec.bitCount) {
+            case 1: row[x / 8] = static_cast<char>(row[x / 8] | (p << (7 - x % 8))); break;
+            case 4: row[x / 2] = static_cast<char>(row[x / 2] | (p << (x % 2 == 0 ? 4 : 0))); break;
+            case 8: row[x] = static_cast<char>(p); break;
+            case 16:
+                row[2 * x] = static_cast<char>(p & 0xFF);
+                row[2 * x + 1] = static_cast<char>(p >> 8);
+                break;
+            default:
+                for (int i = 0; i < spec.bitCount / 8; ++i)
+                    row[spec.bitCount / 8 * x + i] = static_cast<char>((p >> (8 * i)) & 0xFF);
+                break;
+            }
+        }
+        bytes.append(row);
+    }
+    return bytes;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A hidden-data block as the carriers hold it: type, password, payload,
+// length word, magic.
+QByteArray TextBlock()
+{
+    QByteArray block("1\x04\x93\x8a\x71\x6c" "secret text", 17);
+    PutLe(block, static_cast<std::uint32_t>(block.size() + 4), 4);  // V counts up to itself
+    return block + "vemra100";
+}
+
+QByteArray FileBlock(const QByteArray& content)
+{
+    QByteArray block("2\x04\x93\x8a\x71\x6c\x07pic.bmp", 14);
+    block += content;
+    PutLe(block, static_cast<std::uint32_t>(block.size() + 4), 4);
+    return block + "vemra100";
+}
