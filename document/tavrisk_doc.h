@@ -78,6 +78,10 @@ private:
     void ExtractRetrievedFile(const tavrisk::core::UnlockedBlock& block);
     // Tells the user what a core error means; see core_messages.h.
     void ReportCoreError(const tavrisk::core::Error& error);
+    // The same for hiding a text (fileMode false) or a file: a file to hide
+    // that cannot be opened gets the framework's file-error report, an image
+    // that cannot be opened the plain "Error-can't open file " message.
+    void ReportHideError(const tavrisk::core::Error& error, bool fileMode);
 
     IUserInterface& m_ui;
     QString m_strPathName;

@@ -1,0 +1,32 @@
+#include "document/dialog_user_interface.h"
+
+#include "dialogs/dlg_get_password.h"
+#include "dialogs/dlg_hide_data.h"
+
+HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& request)
+{
+    CDlgHideData dlg;
+    dlg.m_strImagePath = request.imagePath;
+    dlg.m_strText = request.text;
+    dlg.m_bHasHiddenData = request.hasHiddenData ? 1 : 0;
+
+    HideDataAnswer answer;
+    answer.result = dlg.DoModal();
+    if (answer.result != IDOK)
+        return answer;
+    answer.text = dlg.m_strText;
+    answer.filePath = dlg.m_strFilePath;
+    answer.password = dlg.m_strPassword;
+    answer.hideFile = dlg.m_bHideFile != 0;
+    return answer;
+}
+
+PasswordAnswer DialogUserInterface::RunPasswordDialog()
+{
+    CDlgGetPassword dlg;
+    PasswordAnswer answer;
+    answer.result = dlg.DoModal();
+    if (answer.result == IDOK)
+        answer.password = dlg.m_strPassword;
+    return answer;
+}

@@ -1,0 +1,84 @@
+// The image document: life cycle, title, command map and the pieces every
+// command shares. The commands themselves live in doc_hide.cpp,
+// doc_retrieve.cpp, doc_remove.cpp and doc_send_mail.cpp.
+
+#include "document/tavrisk_doc.h"
+
+#include "core/result.h"
+#include "document/core_messages.h"
+#include "framework/command_ids.h"
+#include "framework/user_interface.h"
+
+#include <QDir>
+
+CTavriskDoc::CTavriskDoc(IUserInterface& ui, QObject* parent)
+    : QObject(parent), m_ui(ui)
+{
+}
+
+CTavriskDoc::~CTavriskDoc() = default;
+
+bool CTavriskDoc::OnNewDocument()
+{
+    return true;
+}
+
+bool CTavriskDoc::OnOpenDocument(const QString& path)
+{
+    // The view decodes the picture when it paints; the commands open the file
+    // when they run. Opening therefore succeeds whatever the file holds.
+    m_strImagePath = path;
+    return true;
+}
+
+QString CTavriskDoc::GetPathName() const
+{
+    return m_strPathName;
+}
+
+void CTavriskDoc::SetPathName(const QString& path)
+{
+    m_strPathName = path;
+}
+
+QString CTavriskDoc::GetTitle() const
+{
+    return m_strTitle;
+}
+
+void CTavriskDoc::SetTitle(const QString& title)
+{
+    if (title == m_strTitle)
+        return;
+    m_strTitle = title;
+    emit titleChanged();
+}
+
+const CommandMap& CTavriskDoc::GetCommandMap() const
+{
+    static const CommandMap map = CommandMap(&CCmdTarget::GetCommandMap())
+        .on(ID_FILE_SEND_MAIL, &CTavriskDoc::OnFileSendMail)
+        .onUpdate(ID_FILE_SEND_MAIL, &CTavriskDoc::OnUpdateFileSendMail)
+        .on(ID_HIDE_DATA, &CTavriskDoc::OnHideData)
+        .on(ID_RETRIEVE_DATA, &CTavriskDoc::OnRetrieveData)
+        .on(ID_REMOVE_DATA, &CTavriskDoc::OnRemoveData);
+    return map;
+}
+
+QString CTavriskDoc::BrowseForFolder()
+{
+    const QString folder = m_ui.AskForFolder(BrowseForFolderTitle());
+    if (folder.isEmpty())
+        return {};
+    QDir::setCurrent(folder);
+    return folder;
+}
+
+void CTavriskDoc::ReportCoreError(const tavrisk::core::Error& error)
+{
+    using tavrisk::core::Status;
+    if (error.status == Status::NoHiddenData || error.status == Status::WrongPassword)
+        m_ui.ShowMessage(InvalidPasswordText(), MB_OK | MB_ICONEXCLAMATION);
+    else
+        m_ui.ShowMessage(CoreErrorText(error, m_strImagePath), MB_OK);
+}
