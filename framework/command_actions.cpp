@@ -29,10 +29,9 @@ void CommandActionBinder::bind(QAction* action, int id)
             refresh(guarded);
     });
     connect(action, &QObject::destroyed, this, [this](QObject* gone) {
-        const auto* key = static_cast<const QAction*>(gone);
-        m_ids.remove(key);
-        m_removed.remove(key);
-        m_hiddenSeparators.remove(key);
+        m_ids.remove(gone);
+        m_removed.remove(gone);
+        m_hiddenSeparators.remove(gone);
         m_order.removeIf([](const QPointer<QAction>& a) { return a.isNull(); });
     });
 }

@@ -40,7 +40,8 @@ private:
 
     const CommandRouter& m_router;
     QList<QPointer<QAction>> m_order;
-    QHash<const QAction*, int> m_ids;
-    QHash<const QAction*, bool> m_removed;  // hidden by an update handler
-    QHash<const QAction*, QList<QPointer<QAction>>> m_hiddenSeparators;
+    // Keyed by QObject so that a dying action (already no QAction) can be forgotten.
+    QHash<const QObject*, int> m_ids;
+    QHash<const QObject*, bool> m_removed;  // hidden by an update handler
+    QHash<const QObject*, QList<QPointer<QAction>>> m_hiddenSeparators;
 };

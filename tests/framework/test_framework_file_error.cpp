@@ -67,7 +67,7 @@ private slots:
         ScriptedMessageBoxPresenter boxes;
         ReportFileError(ENOENT, QStringLiteral("/home/u/secret.txt"));
         QCOMPARE(boxes.boxes().size(), 1);
-        const MessageBoxRequest& box = boxes.requests().at(0);
+        const MessageBoxRequest& box = boxes.boxes().at(0).request;
         QCOMPARE(box.text, QStringLiteral("/home/u/secret.txt was not found."));
         QCOMPARE(box.caption, QStringLiteral("Tavrisk"));
         QCOMPARE(box.buttons, MB_OK);
