@@ -55,8 +55,6 @@ constexpr int kSignalsEndingPrompt[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 std::optional<std::string> PromptWithoutEcho(const char* prompt)
 {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
     if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
         return std::nullopt;
     struct termios quiet = g_savedTerminal;
@@ -65,13 +63,17 @@ std::optional<std::string> PromptWithoutEcho(const char* prompt)
     for (int s : kSignalsEndingPrompt)
         std::signal(s, RestoreTerminalAndReraise);
     g_echoOff = 1;
+    // Echo goes off before the prompt shows, so nothing typed after it can echo;
+    // anything typed ahead of it is dropped.
     if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
         g_echoOff = 0;
         return std::nullopt;
     }
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
     auto line = ReadLine(STDIN_FILENO);
     const int readErrno = errno;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedTerminal);
     g_echoOff = 0;
     for (int s : kSignalsEndingPrompt)
         std::signal(s, SIG_DFL);

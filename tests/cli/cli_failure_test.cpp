@@ -1,0 +1,104 @@
+// Failures end with status 1, say why on stderr, and leave the carrier byte
+// for byte as it was.
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrisk::test {
+namespace {
+
+const std::string kInvalid = "Invalid password or no hidden data found. Please try again.\n";
+
+struct LockedCase {
+    const char* name;
+    const char* subcommand;
+    bool hideFirst;  // false: the carrier holds no data at all
+};
+
+// Test output names the case, not its bytes.
+void PrintTo(const LockedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliLocked : public CliTest, public ::testing::WithParamInterface<LockedCase> {};
+
+TEST_P(CliLocked, NoDataAndWrongPasswordReadTheSame)
+{
+    const LockedCase& c = GetParam();
+    if (c.hideFirst) {
+        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "private"}, "right1").exitCode, 0);
+    }
+    const std::string before = ReadFile(Carrier());
+
+    const CliRun run = RunCliWithPassword({c.subcommand, Carrier()}, "wrong1");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, kInvalid);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(Carrier()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliLocked,
+    ::testing::Values(LockedCase{"RetrieveNoData", "retrieve", false},
+                      LockedCase{"RetrieveWrongPassword", "retrieve", true},
+                      LockedCase{"RemoveNoData", "remove", false},
+                      LockedCase{"RemoveWrongPassword", "remove", true}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, OlderBlockPasswordIsRefusedWhileANewerBlockIsLast)
+{
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "old"}, "older1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "new"}, "newer1").exitCode, 0);
+    const CliRun run = RunCliWithPassword({"retrieve", Carrier()}, "older1");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, kInvalid);
+}
+
+TEST_F(CliTest, MissingCarrierNamesThePathAndTheReason)
+{
+    const std::string missing = PathOf("nowhere/picture.jpg");
+    const std::vector<std::vector<std::string>> commands = {
+        {"hide", missing, "--text", "t", "--password-stdin"},
+        {"retrieve", missing, "--password-stdin"},
+        {"remove", missing, "--password-stdin"},
+        {"info", missing},
+    };
+    for (const auto& args : commands) {
+        const CliRun run = RunCli(args, "abcd\n");
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_NE(run.err.find(missing), std::string::npos) << args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << args[0] << ": " << run.err;
+        EXPECT_FALSE(Exists(missing));
+    }
+}
+
+TEST_F(CliTest, MissingFileToHideNamesItsPathAndLeavesTheCarrier)
+{
+    const std::string missing = PathOf("absent.doc");
+    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--file", missing}, "abcd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
+}
+
+TEST_F(CliTest, MissingTextFileNamesItsPath)
+{
+    const std::string missing = PathOf("absent.txt");
+    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--text-file", missing}, "abcd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
+}
+
+TEST_F(CliTest, FolderAsCarrierIsRefused)
+{
+    const CliRun run = RunCliWithPassword({"hide", Folder(), "--text", "t"}, "abcd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(Folder()), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace tavrisk::test
