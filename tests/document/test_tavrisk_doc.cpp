@@ -1,0 +1,652 @@
+// The image document's commands run end to end: scripted answers stand in for
+// the user, real carrier files in a temporary folder for the disk.
+
+#include "core/carrier.h"
+#include "document/core_messages.h"
+#include "document/tavrisk_doc.h"
+#include "framework/command_ids.h"
+#include "framework/command_router.h"
+#include "framework/file_error.h"
+#include "framework/testing/scripted_user_interface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(HideDataAnswer)
+Q_DECLARE_METATYPE(ProcessOutcome)
+
+namespace core = tavrisk::core;
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::string Native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The last block of a carrier, opened with password; the test fails without one.
+core::UnlockedBlock Unlock(const QString& carrier, const QByteArray& password)
+{
+    auto block = core::UnlockLastBlock(Native(carrier), password.toStdString());
+    if (!block) {
+        QTest::qFail("no block opens with that password", __FILE__, __LINE__);
+        return {};
+    }
+    return *block;
+}
+
+std::string HiddenText(const QString& carrier, const QByteArray& password)
+{
+    const auto text = core::ReadHiddenText(Native(carrier), Unlock(carrier, password));
+    return text ? *text : std::string("<unreadable>");
+}
+
+qsizetype BlockCount(const QString& carrier)
+{
+    const auto blocks = core::ListBlocks(Native(carrier));
+    return blocks ? static_cast<qsizetype>(blocks->size()) : -1;
+}
+
+// While it lives, the process may not grow a file past limit bytes: writes
+// beyond it fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// Every command ends with its script used up and the arrow cursor, and no
+// dialog or message ever came while the wait cursor was up.
+#define FINISH_COMMAND(ui)                                                                          \
+    do {                                                                                            \
+        TK_VERIFY_SCRIPT_DONE(ui);                                                                  \
+        QVERIFY2(!QGuiApplication::overrideCursor(), "wait cursor left on");                        \
+        for (const UiCall& call : (ui).calls())                                                     \
+            QVERIFY2(call.overrideCursorDepth == 0, UiCallKindName(call.kind));                     \
+    } while (0)
+
+class TestTavriskDoc : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;      // for the whole run; each row works in a fresh subfolder
+    QString m_work;
+    int m_rows = 0;
+    QString m_carrier;        // a BMP picture, no block yet
+    QByteArray m_image;       // its bytes
+    QString m_payload;        // a file to hide
+    QByteArray m_payloadBytes;
+    QString m_startFolder;
+
+    QString path(const QString& name) const { return m_work + QLatin1Char('/') + name; }
+
+    // The carrier with a text block (older, password "older1") and then a
+    // second block (newer, password "newer1") of the given kind.
+    void stackTwoBlocks(core::BlockKind newerKind)
+    {
+        QVERIFY(core::HideText(Native(m_carrier), "older1", "the older text").ok());
+        if (newerKind == core::BlockKind::Text)
+            QVERIFY(core::HideText(Native(m_carrier), "newer1", "the newer text").ok());
+        else
+            QVERIFY(core::HideFile(Native(m_carrier), "newer1", Native(m_payload)).ok());
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_startFolder = QDir::currentPath();
+        m_work = m_dir.filePath(QString::number(++m_rows));
+        QVERIFY(QDir().mkpath(m_work));
+        m_carrier = path(QStringLiteral("picture.bmp"));
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(m_carrier, "BMP"));
+        m_image = ReadFile(m_carrier);
+        m_payload = path(QStringLiteral("payload.bin"));
+        m_payloadBytes = QByteArray("payload\0with a zero byte\n", 25);
+        WriteFile(m_payload, m_payloadBytes);
+    }
+
+    void cleanup()
+    {
+        QDir::setCurrent(m_startFolder);
+    }
+
+    void openingRecordsPathOnly()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        const QString missing = path(QStringLiteral("missing.jpg"));
+        QVERIFY(doc.OnOpenDocument(missing));
+        QCOMPARE(doc.m_strImagePath, missing);
+        QVERIFY(!QFile::exists(missing));
+        QVERIFY(!doc.IsModified());
+        QVERIFY(doc.OnNewDocument());
+
+        QSignalSpy titleChanged(&doc, &CTavriskDoc::titleChanged);
+        doc.SetTitle(QStringLiteral("Tavrisk1"));
+        doc.SetPathName(missing);
+        QCOMPARE(doc.GetTitle(), QStringLiteral("Tavrisk1"));
+        QCOMPARE(doc.GetPathName(), missing);
+        QCOMPARE(titleChanged.count(), 1);
+        QVERIFY(ui.calls().isEmpty());
+    }
+
+    void commandMapRoutesTheDocumentsCommands()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        const CommandRouter::Chain chain{&doc};
+        for (const int id : {ID_HIDE_DATA, ID_RETRIEVE_DATA, ID_REMOVE_DATA, ID_FILE_SEND_MAIL})
+            QVERIFY2(doc.HandlesCommand(id), qPrintable(QString::number(id)));
+        QVERIFY(!doc.HandlesCommand(ID_FILE_SAVE));
+        QVERIFY(!CommandRouter::QueryState(chain, ID_FILE_SAVE).enabled().value_or(true));
+        ui.cancelHideData();
+        QVERIFY(CommandRouter::Route(chain, ID_HIDE_DATA));
+        QCOMPARE(ui.calls(UiCallKind::HideDataDialog).size(), 1);
+        FINISH_COMMAND(ui);
+    }
+
+    void hideText()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideDataText(QStringLiteral("0123456789"), QStringLiteral("sixsix"));
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+
+        const UiCall dialog = ui.calls(UiCallKind::HideDataDialog).value(0);
+        QCOMPARE(dialog.hideData.imagePath, m_carrier);
+        QCOMPARE(dialog.hideData.text, QStringLiteral("Enter text to hide."));
+        QVERIFY(!dialog.hideData.hasHiddenData);
+        const UiCall done = ui.calls(UiCallKind::MessageBox).value(0);
+        QCOMPARE(done.text, QStringLiteral("Data has been successfully encrypted and hidden inside the image."));
+        QCOMPARE(done.icon, MB_ICONINFORMATION);
+        QCOMPARE(done.caption, QStringLiteral("Tavrisk"));
+
+        // A 10-byte text under a 6-byte password adds exactly 30 bytes.
+        const QByteArray after = ReadFile(m_carrier);
+        QCOMPARE(after.size(), m_image.size() + 30);
+        QVERIFY(after.startsWith(m_image));
+        QCOMPARE(HiddenText(m_carrier, "sixsix"), std::string("0123456789"));
+        QCOMPARE(doc.m_strPassword, QStringLiteral("sixsix"));
+        QVERIFY(!doc.m_bHideFile);
+    }
+
+    void hideFile()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideDataFile(m_payload, QStringLiteral("filepass"));
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
+
+        const core::UnlockedBlock block = Unlock(m_carrier, "filepass");
+        QCOMPARE(block.kind, core::BlockKind::File);
+        QCOMPARE(block.fileName, std::string("payload.bin"));
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(core::ExtractHiddenFile(Native(m_carrier), block, Native(out), false).ok());
+        QCOMPARE(ReadFile(out + QStringLiteral("/payload.bin")), m_payloadBytes);
+        QVERIFY(ReadFile(m_carrier).startsWith(m_image));
+    }
+
+    // Cancelled, or nothing chosen: no message, no change, the members keep
+    // what the dialog gave.
+    void hideNothing_data()
+    {
+        QTest::addColumn<HideDataAnswer>("answer");
+        QTest::newRow("cancelled") << HideDataAnswer{};
+        QTest::newRow("empty text") << HideDataAnswer{IDOK, QString(), QStringLiteral("/x"), QStringLiteral("pass"), false};
+        QTest::newRow("empty path") << HideDataAnswer{IDOK, QStringLiteral("text"), QString(), QStringLiteral("pass"), true};
+    }
+    void hideNothing()
+    {
+        QFETCH(HideDataAnswer, answer);
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideData(answer);
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+        QVERIFY(ui.messages().isEmpty());
+        QCOMPARE(ReadFile(m_carrier), m_image);
+        if (answer.result == IDOK) {
+            QCOMPARE(doc.m_strText, answer.text);
+            QCOMPARE(doc.m_strFilePath, answer.filePath);
+            QCOMPARE(doc.m_bHideFile, answer.hideFile);
+        }
+    }
+
+    // Names stand for files in the row's folder: "" is a document made by New
+    // (no image path) or a text to hide, "." the folder itself. In the
+    // expected text <image> and <file> stand for the resolved paths.
+    void hideFailures_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("toHide");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<unsigned>("icon");
+        QTest::newRow("file to hide missing") << "picture.bmp" << "gone.txt"
+            << "<file> was not found." << MB_ICONSTOP;
+        QTest::newRow("image missing") << "gone.jpg" << ""
+            << "Error-can't open file <image>" << MB_ICONEXCLAMATION;
+        QTest::newRow("new document") << "" << "" << "Error-can't open file " << MB_ICONEXCLAMATION;
+        QTest::newRow("image is a folder") << "." << ""
+            << "Error-can't open file <image>\nIt is not a regular file.\nNothing has been changed."
+            << MB_ICONEXCLAMATION;
+    }
+    void hideFailures()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, toHide);
+        QFETCH(QString, expected);
+        QFETCH(unsigned, icon);
+        const QString imagePath = image.isEmpty() ? QString() : image == "." ? m_work : path(image);
+        const QString filePath = toHide.isEmpty() ? QString() : path(toHide);
+        expected.replace("<image>", imagePath).replace("<file>", filePath);
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        if (!imagePath.isEmpty())
+            doc.OnOpenDocument(imagePath);
+        if (filePath.isEmpty())
+            ui.answerHideDataText(QStringLiteral("text"), QStringLiteral("pass"));
+        else
+            ui.answerHideDataFile(filePath, QStringLiteral("pass"));
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), QStringList{expected});
+        QCOMPARE(ui.calls().last().icon, icon);
+        QCOMPARE(ReadFile(m_carrier), m_image);
+    }
+
+    // The disk refuses to grow the file: the carrier stays as it was and the
+    // user is told, for a new block and for a replacement alike.
+    void failedWriteLeavesCarrier()
+    {
+        QVERIFY(core::HideText(Native(m_carrier), "first1", "short").ok());
+        const QByteArray before = ReadFile(m_carrier);
+        const QString expected = QStringLiteral("Error-can't write file %1\n%2\nNothing has been changed.")
+                                     .arg(m_carrier, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideDataText(QStringLiteral("more text"), QStringLiteral("second"));
+        ui.answerPassword(QStringLiteral("first1"));
+        ui.answerHideDataText(QStringLiteral("a longer replacement"), QStringLiteral("second"));
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+            QVERIFY(limit.ok());
+            doc.OnHideData();
+            doc.OnRetrieveData();
+        }
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), (QStringList{expected, expected}));
+        QCOMPARE(ReadFile(m_carrier), before);
+    }
+
+    void hideTwiceThenRetrieveNewerAndCancel()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideDataText(QStringLiteral("first"), QStringLiteral("pass1"));
+        ui.answerHideDataText(QStringLiteral("second"), QStringLiteral("pass2"));
+        doc.OnHideData();
+        doc.OnHideData();
+        QCOMPARE(BlockCount(m_carrier), 2);
+        const QByteArray twoBlocks = ReadFile(m_carrier);
+
+        ui.answerPassword(QStringLiteral("pass2"));
+        ui.cancelHideData();
+        ui.answerPassword(QStringLiteral("pass1"));  // the older block's password is refused
+        doc.OnRetrieveData();
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+
+        const QList<UiCall> dialogs = ui.calls(UiCallKind::HideDataDialog);
+        QCOMPARE(dialogs.size(), 3);
+        QCOMPARE(dialogs[2].hideData.text, QStringLiteral("second"));
+        QVERIFY(dialogs[2].hideData.hasHiddenData);
+        QCOMPARE(dialogs[2].hideData.imagePath, m_carrier);
+        QCOMPARE(doc.m_strText, QStringLiteral("second"));
+        QCOMPARE(ui.messages().last(), InvalidPasswordText());
+        QCOMPARE(ReadFile(m_carrier), twoBlocks);
+    }
+
+    void replaceRetrievedText_data()
+    {
+        QTest::addColumn<bool>("hideFile");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("newBlock");   // false: the old block is only cut off
+        QTest::newRow("by text") << false << QStringLiteral("replacement text") << true;
+        QTest::newRow("by a file") << true << QString() << true;
+        QTest::newRow("by nothing") << false << QString() << false;
+    }
+    void replaceRetrievedText()
+    {
+        QFETCH(bool, hideFile);
+        QFETCH(QString, text);
+        QFETCH(bool, newBlock);
+        QVERIFY(core::HideText(Native(m_carrier), "older1", "the older text").ok());
+        const QByteArray withOlder = ReadFile(m_carrier);
+        QVERIFY(core::HideText(Native(m_carrier), "newer1", "the newer text").ok());
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("newer1"));
+        ui.answerHideData(HideDataAnswer{IDOK, text, hideFile ? m_payload : QString(), QStringLiteral("brandnew"), hideFile});
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+
+        const QByteArray after = ReadFile(m_carrier);
+        QVERIFY(after.startsWith(withOlder));   // the older block is never touched
+        if (!newBlock) {
+            QVERIFY(ui.messages().isEmpty());
+            QCOMPARE(after, withOlder);
+            return;
+        }
+        QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
+        QCOMPARE(BlockCount(m_carrier), 2);
+        const core::UnlockedBlock block = Unlock(m_carrier, "brandnew");
+        QCOMPARE(block.kind, hideFile ? core::BlockKind::File : core::BlockKind::Text);
+        if (!hideFile)
+            QCOMPARE(HiddenText(m_carrier, "brandnew"), text.toStdString());
+    }
+
+    // A text stored in Windows' code page reads as such, and so does a
+    // password typed with characters beyond ASCII.
+    void windowsTextAndPassword()
+    {
+        QVERIFY(core::HideText(Native(m_carrier), "p\xe4ss", "caf\xe9 \x80 \x93quoted\x94").ok());
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("p\u00e4ss"));
+        ui.cancelHideData();
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(doc.m_strText, QStringLiteral("caf\u00e9 \u20ac \u201cquoted\u201d"));
+    }
+
+    void extractFile_data()
+    {
+        QTest::addColumn<bool>("existsInFirst");
+        QTest::addColumn<int>("answer");        // to the overwrite question
+        QTest::addColumn<bool>("secondFolder"); // after No: another folder, else cancel
+        QTest::addColumn<int>("writtenTo");     // 0 nowhere, 1 first folder, 2 second
+        QTest::newRow("new file") << false << 0 << false << 1;
+        QTest::newRow("overwrite yes") << true << IDYES << false << 1;
+        QTest::newRow("no, another folder") << true << IDNO << true << 2;
+        QTest::newRow("no, then cancelled") << true << IDNO << false << 0;
+    }
+    void extractFile()
+    {
+        QFETCH(bool, existsInFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, secondFolder);
+        QFETCH(int, writtenTo);
+        stackTwoBlocks(core::BlockKind::File);
+        const QByteArray carrierBytes = ReadFile(m_carrier);
+        const QString first = path(QStringLiteral("first"));
+        const QString second = path(QStringLiteral("second"));
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        const QString firstTarget = first + QStringLiteral("/payload.bin");
+        const QString secondTarget = second + QStringLiteral("/payload.bin");
+        if (existsInFirst)
+            WriteFile(firstTarget, "old content");
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("newer1"));
+        ui.answerFolder(first + QLatin1Char('/'));   // a trailing separator stays single
+        if (existsInFirst)
+            ui.answerMessageBox(answer);
+        if (answer == IDNO)
+            ui.answerFolder(secondFolder ? second : QString());
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+
+        for (const UiCall& folder : ui.calls(UiCallKind::Folder))
+            QCOMPARE(folder.text, QStringLiteral("All Folders Automatically Recursed."));
+        if (existsInFirst) {
+            const UiCall question = ui.calls(UiCallKind::MessageBox).value(0);
+            QCOMPARE(question.text, QStringLiteral("File '%1' exists. Do you want to overwrite?").arg(firstTarget));
+            QCOMPARE(question.buttons, MB_YESNO);
+            QCOMPARE(question.icon, MB_ICONEXCLAMATION);
+        }
+        const QString target = writtenTo == 1 ? firstTarget : secondTarget;
+        if (writtenTo == 0) {
+            QCOMPARE(ReadFile(firstTarget), QByteArray("old content"));
+            QVERIFY(!QFile::exists(secondTarget));
+            QCOMPARE(ui.calls(UiCallKind::MessageBox).size(), 1);
+        } else {
+            QCOMPARE(ReadFile(target), m_payloadBytes);
+            QCOMPARE(ui.messages().last(), QStringLiteral("File successfully extracted to: ") + target);
+            QCOMPARE(ui.calls().last().icon, MB_ICONINFORMATION);
+            QCOMPARE(QDir::current(), QDir(writtenTo == 1 ? first : second));
+        }
+        if (writtenTo == 2)
+            QCOMPARE(ReadFile(firstTarget), QByteArray("old content"));
+        QCOMPARE(ReadFile(m_carrier), carrierBytes);   // extracting leaves the block in place
+    }
+
+    void extractCancelled()
+    {
+        stackTwoBlocks(core::BlockKind::File);
+        const QByteArray carrierBytes = ReadFile(m_carrier);
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("newer1"));
+        ui.answerFolder(QString());
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QVERIFY(ui.messages().isEmpty());
+        QCOMPARE(QDir::currentPath(), m_startFolder);
+        QCOMPARE(ReadFile(m_carrier), carrierBytes);
+    }
+
+    void removeOneOfTwoBlocks()
+    {
+        QVERIFY(core::HideText(Native(m_carrier), "older1", "the older text").ok());
+        const QByteArray withOlder = ReadFile(m_carrier);
+        QVERIFY(core::HideFile(Native(m_carrier), "newer1", Native(m_payload)).ok());
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("newer1"));
+        doc.OnRemoveData();
+        QCOMPARE(ReadFile(m_carrier), withOlder);
+        ui.answerPassword(QStringLiteral("older1"));
+        doc.OnRemoveData();
+        FINISH_COMMAND(ui);
+
+        QCOMPARE(ReadFile(m_carrier), m_image);
+        const QString done = QStringLiteral("Done!!\nAll hidden text or file has been removed \nfrom ") + m_carrier;
+        QCOMPARE(ui.messages(), (QStringList{done, done}));
+        QCOMPARE(ui.calls().last().icon, MB_ICONEXCLAMATION);
+        QCOMPARE(doc.m_strPassword, QStringLiteral("older1"));
+    }
+
+    // No block and a wrong password read alike, for retrieve and remove; a
+    // cancelled password dialog says nothing.
+    void passwordRefused_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("withBlock");
+        QTest::addColumn<bool>("cancel");
+        for (const bool remove : {false, true}) {
+            const char* command = remove ? "remove" : "retrieve";
+            QTest::addRow("%s, no data", command) << remove << false << false;
+            QTest::addRow("%s, wrong password", command) << remove << true << false;
+            QTest::addRow("%s, cancelled", command) << remove << true << true;
+        }
+    }
+    void passwordRefused()
+    {
+        QFETCH(bool, remove);
+        QFETCH(bool, withBlock);
+        QFETCH(bool, cancel);
+        if (withBlock)
+            QVERIFY(core::HideText(Native(m_carrier), "right1", "text").ok());
+        const QByteArray before = ReadFile(m_carrier);
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        doc.m_strPassword = QStringLiteral("earlier");
+        if (cancel)
+            ui.cancelPassword();
+        else
+            ui.answerPassword(QStringLiteral("wrong1"));
+        remove ? doc.OnRemoveData() : doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+
+        QCOMPARE(ui.calls(UiCallKind::PasswordDialog).size(), 1);
+        if (cancel) {
+            QVERIFY(ui.messages().isEmpty());
+        } else {
+            QCOMPARE(ui.messages(), QStringList{QStringLiteral("Invalid password or no hidden data found. Please try again.")});
+            QCOMPARE(ui.calls().last().icon, MB_ICONEXCLAMATION);
+        }
+        QCOMPARE(doc.m_strPassword, QStringLiteral("earlier"));
+        QCOMPARE(ReadFile(m_carrier), before);
+    }
+
+    void missingCarrier_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("name");   // "": a document made by New
+        QTest::newRow("retrieve") << false << "gone.gif";
+        QTest::newRow("remove") << true << "gone.gif";
+        QTest::newRow("retrieve, new document") << false << "";
+        QTest::newRow("remove, new document") << true << "";
+    }
+    void missingCarrier()
+    {
+        QFETCH(bool, remove);
+        QFETCH(QString, name);
+        const QString carrier = name.isEmpty() ? QString() : path(name);
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(carrier);
+        remove ? doc.OnRemoveData() : doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.calls().size(), 1);   // no password dialog
+        const UiCall report = ui.calls().first();
+        QCOMPARE(report.kind, UiCallKind::FileError);
+        QCOMPARE(report.text, QStringLiteral("%1 was not found.").arg(carrier));
+        QCOMPARE(report.icon, MB_ICONSTOP);
+    }
+
+    void sendImageState_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::newRow("xdg-email found") << QStringLiteral("/usr/bin/xdg-email");
+        QTest::newRow("none") << QString();
+    }
+    void sendImageState()
+    {
+        QFETCH(QString, found);
+        ScriptedUserInterface ui;
+        if (!found.isEmpty())
+            ui.setExecutable(QStringLiteral("xdg-email"), found);
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        const CCmdUI state = CommandRouter::QueryState(CommandRouter::Chain{&doc}, ID_FILE_SEND_MAIL);
+        QCOMPARE(state.enabled(), std::optional<bool>(!found.isEmpty()));
+        QCOMPARE(state.removeFromMenu(), found.isEmpty());
+        QCOMPARE(ui.calls(UiCallKind::FindExecutable).value(0).text, QStringLiteral("xdg-email"));
+    }
+
+    void sendImage_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<ProcessOutcome>("outcome");
+        QTest::addColumn<QString>("message");    // "" for none
+        QTest::newRow("sent") << true << ProcessOutcome{true, false, 0} << QString();
+        QTest::newRow("cannot start") << true << ProcessOutcome{} << MailUnavailableText();
+        QTest::newRow("no mail client") << true << ProcessOutcome{true, false, 3} << MailInvalidText();
+        QTest::newRow("failed") << true << ProcessOutcome{true, false, 4} << MailFailedText();
+        QTest::newRow("crashed") << true << ProcessOutcome{true, true, 0} << MailFailedText();
+        QTest::newRow("not found") << false << ProcessOutcome{} << MailUnavailableText();
+    }
+    void sendImage()
+    {
+        QFETCH(bool, found);
+        QFETCH(ProcessOutcome, outcome);
+        QFETCH(QString, message);
+        ScriptedUserInterface ui;
+        if (found) {
+            ui.setExecutable(QStringLiteral("xdg-email"), QStringLiteral("/usr/bin/xdg-email"));
+            ui.answerProcess(outcome);
+        }
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        doc.OnFileSendMail();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (found) {
+            const UiCall run = ui.calls(UiCallKind::RunProcess).value(0);
+            QCOMPARE(run.text, QStringLiteral("/usr/bin/xdg-email"));
+            QCOMPARE(run.arguments, (QStringList{QStringLiteral("--attach"), m_carrier}));
+        }
+    }
+};
+
+QTEST_MAIN(TestTavriskDoc)
+#include "test_tavrisk_doc.moc"
