@@ -405,6 +405,25 @@ private slots:
             QCOMPARE(HiddenText(m_carrier, "brandnew"), text.toStdString());
     }
 
+    // A replacement that cannot be read keeps the old block: the user gets the
+    // file-error report and the carrier stays whole.
+    void replaceByMissingFileKeepsOldBlock()
+    {
+        stackTwoBlocks(core::BlockKind::Text);
+        const QByteArray before = ReadFile(m_carrier);
+        const QString missing = path(QStringLiteral("gone.txt"));
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("newer1"));
+        ui.answerHideDataFile(missing, QStringLiteral("brandnew"));
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("%1 was not found.").arg(missing)});
+        QCOMPARE(ui.calls().last().icon, MB_ICONSTOP);
+        QCOMPARE(ReadFile(m_carrier), before);
+    }
+
     // A text stored in Windows' code page reads as such, and so does a
     // password typed with characters beyond ASCII.
     void windowsTextAndPassword()
@@ -497,6 +516,31 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
         QCOMPARE(QDir::currentPath(), m_startFolder);
         QCOMPARE(ReadFile(m_carrier), carrierBytes);
+    }
+
+    // A hidden file named like the image, extracted beside it: overwriting
+    // is refused, since it would destroy the image it is read from.
+    void extractOntoTheImageItself()
+    {
+        const QString elsewhere = path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString sameName = elsewhere + QStringLiteral("/picture.bmp");
+        WriteFile(sameName, "not the image");
+        QVERIFY(core::HideFile(Native(m_carrier), "secret", Native(sameName)).ok());
+        const QByteArray before = ReadFile(m_carrier);
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("secret"));
+        ui.answerFolder(m_work);
+        ui.answerMessageBox(IDYES);
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages().last(),
+                 QStringLiteral("Error-can't write file %1\nIt is the image file itself.\nNothing has been changed.")
+                     .arg(m_carrier));
+        QCOMPARE(ReadFile(m_carrier), before);
     }
 
     void removeOneOfTwoBlocks()
