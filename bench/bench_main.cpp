@@ -24,6 +24,7 @@ struct Options {
     std::uint64_t sizeMiB = 1024;
     std::string parentDir = "/var/tmp";
     int repeat = 3;
+    int warmup = 1;
     std::string cli = TAVRISK_CLI_PATH;
 };
 
@@ -75,8 +76,10 @@ public:
         std::filesystem::create_directories(m_outBase);
     }
 
-    void RunRound(int round)
+    // A round with record false is a warm-up: its times are checked but not kept.
+    void RunRound(int round, bool record)
     {
+        m_recording = record;
         const std::string image = TinyJpeg();
         WriteSmallFile(m_ours, image);
         WriteSmallFile(m_base, image);
@@ -143,16 +146,19 @@ public:
                 std::printf(" %.3f", t);
             std::printf("\n");
         }
-        std::printf("\nsize %llu MiB, median of %d runs each, peak RSS is the highest of the runs; "
+        std::printf("\nsize %llu MiB, %d warm-up round(s), median of %d runs each, peak RSS is the highest of the runs; "
                     "targets: time ratio as shown, peak memory under %.0f MiB.\n",
-                    static_cast<unsigned long long>(m_options.sizeMiB), m_options.repeat, kMemoryLimitMiB);
+                    static_cast<unsigned long long>(m_options.sizeMiB), m_options.warmup, m_options.repeat,
+                    kMemoryLimitMiB);
         return allMet;
     }
 
 private:
     template <class Ours, class Base>
-    static void Measure(Operation& op, bool oursFirst, Ours ours, Base base)
+    void Measure(Operation& op, bool oursFirst, Ours ours, Base base)
     {
+        Operation scratch{op.name, op.baselineName, op.target, {}, {}};
+        Operation& into = m_recording ? op : scratch;
         const std::string what = op.name;
         // Each command starts on a quiet disk: the writeback (and, on a file
         // system mounted with discard, the trimming) left by the one before
@@ -162,11 +168,11 @@ private:
             return command();
         };
         if (oursFirst) {
-            op.ours.Add(settled(ours), "tavrisk-cli " + what);
-            op.baseline.Add(settled(base), what + " baseline");
+            into.ours.Add(settled(ours), "tavrisk-cli " + what);
+            into.baseline.Add(settled(base), what + " baseline");
         } else {
-            op.baseline.Add(settled(base), what + " baseline");
-            op.ours.Add(settled(ours), "tavrisk-cli " + what);
+            into.baseline.Add(settled(base), what + " baseline");
+            into.ours.Add(settled(ours), "tavrisk-cli " + what);
         }
     }
 
@@ -179,6 +185,7 @@ private:
     }
 
     Options m_options;
+    bool m_recording = true;
     std::uint64_t m_size = 0;
     std::string m_payload, m_password, m_ours, m_base, m_outOurs, m_outBase;
     Operation m_hide{"hide", "cat >> + sync", 1.25, {}, {}};
@@ -198,6 +205,10 @@ int main(int argc, char** argv)
     app.add_option("--size-mib", options.sizeMiB, "Payload size in MiB (default 1024)")->check(CLI::Range(1, 2000));
     app.add_option("--dir", options.parentDir, "Folder in which a temporary work folder is made (default /var/tmp)");
     app.add_option("--repeat", options.repeat, "Runs per measurement (default 3)")->check(CLI::Range(1, 99));
+    app.add_option("--warmup", options.warmup,
+                   "Unmeasured rounds first: the first large writes into a fresh area of the disk "
+                   "are slower for whichever command meets them (default 1)")
+        ->check(CLI::Range(0, 9));
     app.add_option("--cli", options.cli, "The tavrisk-cli to measure");
     CLI11_PARSE(app, argc, argv);
 
@@ -206,10 +217,15 @@ int main(int argc, char** argv)
     try {
         folder = MakeWorkFolder(options.parentDir);
         Bench bench(options, folder);
+        for (int round = 0; round < options.warmup; ++round) {
+            std::printf("warm-up round %d of %d\n", round + 1, options.warmup);
+            std::fflush(stdout);
+            bench.RunRound(round, false);
+        }
         for (int round = 0; round < options.repeat; ++round) {
             std::printf("round %d of %d\n", round + 1, options.repeat);
             std::fflush(stdout);
-            bench.RunRound(round);
+            bench.RunRound(round, true);
         }
         status = bench.PrintTable() ? 0 : 3;
     } catch (const std::exception& e) {
