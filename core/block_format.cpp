@@ -2,6 +2,7 @@
 // unpacking, and the stored file name of a path.
 
 #include "core/block_format.h"
+#include "core/secure_wipe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,6 +128,7 @@ std::optional<UnpackedBlock> UnpackBlock(std::span<const std::uint8_t> block, st
     if (2 + n > payloadEnd)
         return std::nullopt; // password runs into the length word
     std::vector<std::uint8_t> copy(block.begin() + 2, block.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
+    detail::WipeOnExit wipeCopy(copy); // unscrambled payload
     ScrambleWithPassword(copy, password, 0);
 
     UnpackedBlock result;

@@ -8,6 +8,12 @@
 // Readers hold a shared lock, so they never see a block half written.
 // Errors carrying WriteFailed may also come from the operating system
 // refusing to grow the file (EFBIG, ENOSPC): the carrier is then rolled back.
+// A process killed while it modifies a carrier leaves a note on it (see
+// carrier_pending.h); every later operation, reading ones included, first
+// puts the carrier back to as it was before (a torn append) or as it was
+// meant to be after (a replacement interrupted while moving).
+// Passwords and unscrambled bytes in buffers the core owns are wiped before
+// they are freed; strings handed back to the caller are the caller's to wipe.
 
 #include "core/block_format.h"
 #include "core/result.h"

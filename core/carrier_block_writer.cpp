@@ -1,6 +1,7 @@
 #include "core/carrier_block_writer.h"
 
 #include "core/carrier_test_hooks.h"
+#include "core/secure_wipe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,10 @@ class BlockStream {
 public:
     BlockStream(int fd, std::uint64_t offset, std::string_view password)
         : m_fd(fd), m_offset(offset), m_password(password), m_buffer(kChunkSize) {}
+    BlockStream(const BlockStream&) = delete;
+    BlockStream& operator=(const BlockStream&) = delete;
+    // File content sits in the buffer unscrambled between its read and Commit.
+    ~BlockStream() { SecureWipe(m_buffer); }
 
     // Free room in the buffer, after writing it out if it was full. errno in *error.
     std::span<std::uint8_t> Room(int* error)
@@ -122,6 +127,12 @@ auto AsBytes(std::string_view text)
 
 } // namespace
 
+PreparedBlock::~PreparedBlock()
+{
+    SecureWipe(password);
+    SecureWipe(text);
+}
+
 Result<PreparedBlock> PrepareTextBlock(std::string_view password, std::string_view text)
 {
     if (auto error = CheckPasswordArgument(password); !error)
@@ -174,7 +185,8 @@ Error WriteBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& blo
                    const std::string& carrierPath)
 {
     BlockStream stream(carrierFd, offset, block.password);
-    const auto head = BuildBlockHead(block.kind, block.password, block.name);
+    auto head = BuildBlockHead(block.kind, block.password, block.name);
+    WipeOnExit wipeHead(head); // the encoded password, unscrambled
     const auto trailer = BuildTrailer(block.length);
     auto writeFailed = [&](int error) { return Failure(Status::WriteFailed, carrierPath, error); };
 
@@ -195,28 +207,37 @@ Error WriteBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& blo
     return Success();
 }
 
-namespace {
+void ReachStep(const char* step, const std::string& carrierPath)
+{
+    if (auto hook = testing::TestHooks().atStep)
+        hook(step, carrierPath);
+}
 
-// Truncates the carrier back to its former length unless the append completed.
-class AppendRollback {
-public:
-    AppendRollback(int fd, std::uint64_t length) : m_fd(fd), m_length(length) {}
-    AppendRollback(const AppendRollback&) = delete;
-    AppendRollback& operator=(const AppendRollback&) = delete;
-    ~AppendRollback()
-    {
-        if (m_armed && TruncateFile(m_fd, m_length) == 0)
-            SyncFile(m_fd);
-    }
-    void Release() { m_armed = false; }
+AppendRollback::~AppendRollback()
+{
+    if (m_armed && TruncateFile(m_fd, m_length) == 0 && SyncFile(m_fd) == 0)
+        m_note.End();
+}
 
-private:
-    int m_fd;
-    std::uint64_t m_length;
-    bool m_armed = true;
-};
-
-} // namespace
+Error WriteRecordedBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath,
+                         std::uint64_t formerSize, std::uint64_t offset, PendingNote& note)
+{
+    // The note first: a kill from here on leaves a tail that the next
+    // operation recognises and cuts back to formerSize.
+    PendingRecord record;
+    record.kind = PendingRecord::Kind::Append;
+    record.formerSize = formerSize;
+    record.limit = offset + block.length;
+    if (auto error = note.Begin(record); !error)
+        return error;
+    ReachStep("recorded", carrierPath);
+    if (auto error = WriteBlockAt(carrierFd, offset, block, carrierPath); !error)
+        return error;
+    if (const int error = SyncFile(carrierFd); error != 0)
+        return Failure(Status::WriteFailed, carrierPath, error);
+    ReachStep("written", carrierPath);
+    return Success();
+}
 
 Error AppendBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath)
 {
@@ -224,11 +245,13 @@ Error AppendBlock(int carrierFd, const PreparedBlock& block, const std::string& 
     const auto size = FileSize(carrierFd, &statError);
     if (!size)
         return Failure(Status::OpenFailed, carrierPath, statError);
-    AppendRollback rollback(carrierFd, *size);
-    if (auto error = WriteBlockAt(carrierFd, *size, block, carrierPath); !error)
+    PendingNote note(carrierFd, carrierPath);
+    AppendRollback rollback(carrierFd, *size, note);
+    if (auto error = WriteRecordedBlock(carrierFd, block, carrierPath, *size, *size, note); !error)
         return error;
-    if (const int error = SyncFile(carrierFd); error != 0)
-        return Failure(Status::WriteFailed, carrierPath, error);
+    // Only once the note is gone for good is the block there for good.
+    if (auto error = note.End(); !error)
+        return error;
     rollback.Release();
     return Success();
 }

@@ -4,6 +4,7 @@
 // the scramble in bounded buffers, trailer).
 
 #include "core/carrier_io.h"
+#include "core/carrier_pending.h"
 
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,11 @@
 namespace tavrisk::core::detail {
 
 struct PreparedBlock {
+    PreparedBlock() = default;
+    PreparedBlock(PreparedBlock&&) = default;
+    PreparedBlock& operator=(PreparedBlock&&) = default;
+    ~PreparedBlock(); // wipes the password and the text
+
     BlockKind kind = BlockKind::Text;
     std::string password;
     std::string text;         // Text: the payload
@@ -34,9 +40,37 @@ bool IsSameFile(const PreparedBlock& block, const struct stat& carrier);
 Error WriteBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& block,
                    const std::string& carrierPath);
 
-// Appends the block at the carrier's current end, which the caller has locked:
-// fsync before success; on any failure the carrier is truncated back.
+// Writes the block at offset (at or past the carrier's end, formerSize) under
+// note, begun here with an append record, and flushes it. No rollback: the
+// caller holds an AppendRollback for that.
+Error WriteRecordedBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath,
+                         std::uint64_t formerSize, std::uint64_t offset, PendingNote& note);
+
+// Truncates the carrier back to its former length and ends the note unless
+// released; a note that cannot be ended after a good truncation is harmless,
+// one left on a carrier that could not be truncated lets the next repair do it.
+class AppendRollback {
+public:
+    AppendRollback(int fd, std::uint64_t length, PendingNote& note) : m_fd(fd), m_length(length), m_note(note) {}
+    AppendRollback(const AppendRollback&) = delete;
+    AppendRollback& operator=(const AppendRollback&) = delete;
+    ~AppendRollback();
+    void Release() { m_armed = false; }
+
+private:
+    int m_fd;
+    std::uint64_t m_length;
+    PendingNote& m_note;
+    bool m_armed = true;
+};
+
+// Appends the block at the carrier's current end, which the caller has locked
+// and repaired: fsync before success; on any failure the carrier is
+// truncated back.
 Error AppendBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath);
+
+// Runs the test hook of a named step, if a test set one.
+void ReachStep(const char* step, const std::string& carrierPath);
 
 // Runs f and turns an allocation failure into OutOfMemory, so no exception
 // leaves the core.

@@ -2,6 +2,7 @@
 // without ever leaving the carrier with neither.
 
 #include "core/carrier_block_writer.h"
+#include "core/carrier_pending.h"
 #include "core/carrier_test_hooks.h"
 #include "core/carrier_unlocked.h"
 
@@ -25,9 +26,15 @@ Result<OpenedFile> OpenUnlockedCarrier(const std::string& carrierPath, const Unl
     auto carrier = OpenRegularFile(carrierPath, O_RDWR);
     if (!carrier)
         return carrier.error();
-    if (const int error = lock.Acquire(carrier->fd.get(), true); error != 0)
+    const int fd = carrier->fd.get();
+    if (const int error = lock.Acquire(fd, true); error != 0)
         return Failure(Status::OpenFailed, carrierPath, error);
-    if (auto error = VerifyStillUnlocked(carrier->fd.get(), carrierPath, block); !error)
+    if (auto error = RepairCarrier(fd, carrierPath); !error)
+        return error;
+    auto size = CurrentSize(fd, carrierPath);
+    if (!size)
+        return size.error();
+    if (auto error = VerifyStillUnlocked(fd, *size, carrierPath, block); !error)
         return error;
     return carrier;
 }
@@ -109,17 +116,20 @@ private:
     UniqueFd m_file;
 };
 
-// Puts the old block back and the size back to F unless the replace completed.
+// Puts the old block back and the size back to F unless the replace
+// completed. Should the process die while it does so, the replace note makes
+// the next repair complete the move instead.
 class ReplaceRollback {
 public:
-    ReplaceRollback(int fd, const BlockStash& stash, std::uint64_t start, std::uint64_t size)
-        : m_fd(fd), m_stash(stash), m_start(start), m_size(size) {}
+    ReplaceRollback(int fd, const BlockStash& stash, std::uint64_t start, std::uint64_t size, PendingNote& note)
+        : m_fd(fd), m_stash(stash), m_start(start), m_size(size), m_note(note) {}
     ReplaceRollback(const ReplaceRollback&) = delete;
     ReplaceRollback& operator=(const ReplaceRollback&) = delete;
     ~ReplaceRollback()
     {
-        if (m_armed && m_stash.Restore(m_fd, m_start) == 0 && TruncateFile(m_fd, m_size) == 0)
-            SyncFile(m_fd);
+        if (m_armed && m_stash.Restore(m_fd, m_start) == 0 && TruncateFile(m_fd, m_size) == 0
+            && SyncFile(m_fd) == 0)
+            m_note.End();
     }
     void Release() { m_armed = false; }
 
@@ -128,11 +138,12 @@ private:
     const BlockStash& m_stash;
     std::uint64_t m_start;
     std::uint64_t m_size;
+    PendingNote& m_note;
     bool m_armed = true;
 };
 
-// Copies length bytes from source down to destination (destination < source),
-// front to back, which is safe when the ranges overlap. 0 or errno.
+// Copies length bytes from source down to destination (destination + length
+// <= source, so the source stays intact and the move can be repeated). 0 or errno.
 int MoveDown(int fd, std::vector<std::uint8_t>& chunk, std::uint64_t source, std::uint64_t destination,
              std::uint64_t length)
 {
@@ -190,6 +201,9 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
         const std::uint64_t start = block.location.start;
         const std::uint64_t size = block.carrierSize;
         const std::uint64_t newLength = prepared->length;
+        // The new block is first written where moving it down never overwrites
+        // it: after the old block, or further out when it is the longer one.
+        const std::uint64_t copyAt = std::max(size, start + newLength);
 
         // Everything that allocates happens before the first write.
         BlockStash stash;
@@ -197,12 +211,27 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
             return error;
         std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(newLength, kChunkSize)));
 
-        // 1. The new block after the old one, flushed: the old block is untouched.
-        if (auto error = AppendBlock(fd, *prepared, carrierPath); !error)
-            return error;
+        // 1. The new block at its copy, flushed: the old block is untouched.
+        PendingNote note(fd, carrierPath);
+        {
+            AppendRollback appendRollback(fd, size, note);
+            if (auto error = WriteRecordedBlock(fd, *prepared, carrierPath, size, copyAt, note); !error)
+                return error;
+            // From here a killed process is completed by the next repair.
+            PendingRecord moving;
+            moving.kind = PendingRecord::Kind::Replace;
+            moving.formerSize = size;
+            moving.start = start;
+            moving.copyAt = copyAt;
+            moving.newLength = newLength;
+            if (auto error = note.Switch(moving); !error)
+                return error;
+            appendRollback.Release();
+        }
         // 2. Move it down over the old one; from here a failure restores the old block.
-        ReplaceRollback rollback(fd, stash, start, size);
-        if (const int error = MoveDown(fd, chunk, size, start, newLength); error != 0)
+        ReplaceRollback rollback(fd, stash, start, size, note);
+        ReachStep("moving", carrierPath);
+        if (const int error = MoveDown(fd, chunk, copyAt, start, newLength); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
         if (const int error = SyncFile(fd); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
@@ -211,6 +240,8 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
             return Failure(Status::WriteFailed, carrierPath, error);
         if (const int error = SyncFile(fd); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
+        if (auto error = note.End(); !error)
+            return error;
         rollback.Release();
         return Success();
     });

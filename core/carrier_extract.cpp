@@ -2,7 +2,9 @@
 // to a temporary file there and renamed into place only once complete.
 
 #include "core/carrier_block_writer.h"
+#include "core/carrier_pending.h"
 #include "core/carrier_unlocked.h"
+#include "core/secure_wipe.h"
 
 #include <atomic>
 #include <cerrno>
@@ -112,6 +114,7 @@ Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedB
 {
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(block.payloadLength, 1), kChunkSize)));
+    WipeOnExit wipeChunk(chunk); // unscrambled content
     const std::uint64_t scrambleBase = block.payloadOffset - (block.location.start + 2);
     for (std::uint64_t done = 0; done < block.payloadLength;) {
         const auto span = std::span(chunk).first(static_cast<std::size_t>(
@@ -168,24 +171,22 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
             return dir.error();
         const int dirFd = dir->get();
 
-        auto carrier = OpenRegularFile(carrierPath, O_RDONLY);
+        auto carrier = OpenCarrierForReading(carrierPath);
         if (!carrier)
             return carrier.error();
-        FileLock lock;
-        if (const int error = lock.Acquire(carrier->fd.get(), false); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        if (auto error = VerifyStillUnlocked(carrier->fd.get(), carrierPath, block); !error)
+        const int carrierFd = carrier->file.fd.get();
+        if (auto error = VerifyStillUnlocked(carrierFd, carrier->size, carrierPath, block); !error)
             return error;
-        if (auto error = CheckTarget(dirFd, name, target, carrier->info, overwrite); !error)
+        if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
             return error;
 
         TempFile temp(dirFd);
         if (const int error = temp.Create(); error != 0)
             return Failure(Status::OpenFailed, target, error);
-        if (auto error = CopyContent(carrier->fd.get(), carrierPath, block, temp.fd(), target); !error)
+        if (auto error = CopyContent(carrierFd, carrierPath, block, temp.fd(), target); !error)
             return error;
         // The target may have changed while the content was copied.
-        if (auto error = CheckTarget(dirFd, name, target, carrier->info, overwrite); !error)
+        if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
             return error;
         if (auto error = PlaceFile(dirFd, temp, name, target, overwrite); !error)
             return error;

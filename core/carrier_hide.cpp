@@ -22,8 +22,12 @@ Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prep
     if (!prepared)
         return prepared.error();
     PrepareProcessForCarrierWrites();
-    // Written at the size read under the lock, so no O_APPEND is needed.
-    auto carrier = OpenRegularFile(carrierPath, O_WRONLY);
+    // Written at the size read under the lock, so no O_APPEND is needed. Read
+    // access lets an interrupted replacement be completed first; a carrier the
+    // user may only write still takes a block.
+    auto carrier = OpenRegularFile(carrierPath, O_RDWR);
+    if (!carrier && carrier.error().osError == EACCES)
+        carrier = OpenRegularFile(carrierPath, O_WRONLY);
     if (!carrier)
         return carrier.error();
     if (IsSameFile(*prepared, carrier->info))
@@ -31,6 +35,9 @@ Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prep
     FileLock lock;
     if (const int error = lock.Acquire(carrier->fd.get(), true); error != 0)
         return Failure(Status::OpenFailed, carrierPath, error);
+    // Never append behind the torn tail of an operation that was killed.
+    if (auto error = RepairCarrier(carrier->fd.get(), carrierPath); !error)
+        return error;
     return AppendBlock(carrier->fd.get(), *prepared, carrierPath);
 }
 

@@ -71,8 +71,14 @@ Result<UniqueFd> OpenFolder(const std::string& path)
 
 FileLock::~FileLock()
 {
+    Release();
+}
+
+void FileLock::Release()
+{
     if (m_fd >= 0)
         ::flock(m_fd, LOCK_UN);
+    m_fd = -1;
 }
 
 int FileLock::Acquire(int fd, bool exclusive)

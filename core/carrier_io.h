@@ -61,6 +61,8 @@ public:
     ~FileLock();
     // 0 or errno.
     int Acquire(int fd, bool exclusive);
+    // Gives the lock up before the guard ends.
+    void Release();
 
 private:
     int m_fd = -1;

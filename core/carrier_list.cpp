@@ -3,6 +3,7 @@
 
 #include "core/carrier.h"
 #include "core/carrier_block_writer.h"
+#include "core/carrier_pending.h"
 
 #include <fcntl.h>
 
@@ -13,40 +14,26 @@ using namespace detail;
 Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath)
 {
     return GuardMemory([&]() -> Result<CarrierProbe> {
-        auto carrier = OpenRegularFile(carrierPath, O_RDONLY);
+        auto carrier = OpenCarrierForReading(carrierPath);
         if (!carrier)
             return carrier.error();
-        FileLock lock;
-        if (const int error = lock.Acquire(carrier->fd.get(), false); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        int statError = 0;
-        const auto size = FileSize(carrier->fd.get(), &statError);
-        if (!size)
-            return Failure(Status::ReadFailed, carrierPath, statError);
-        auto located = ReadLastBlockLocation(carrier->fd.get(), *size, carrierPath);
+        auto located = ReadLastBlockLocation(carrier->file.fd.get(), carrier->size, carrierPath);
         if (!located)
             return located.error();
-        return CarrierProbe{*size, *located};
+        return CarrierProbe{carrier->size, *located};
     });
 }
 
 Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath)
 {
     return GuardMemory([&]() -> Result<std::vector<BlockSummary>> {
-        auto carrier = OpenRegularFile(carrierPath, O_RDONLY);
+        auto carrier = OpenCarrierForReading(carrierPath);
         if (!carrier)
             return carrier.error();
-        const int fd = carrier->fd.get();
-        FileLock lock;
-        if (const int error = lock.Acquire(fd, false); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        int statError = 0;
-        const auto size = FileSize(fd, &statError);
-        if (!size)
-            return Failure(Status::ReadFailed, carrierPath, statError);
+        const int fd = carrier->file.fd.get();
 
         std::vector<BlockSummary> blocks;
-        for (std::uint64_t end = *size;;) {
+        for (std::uint64_t end = carrier->size;;) {
             auto located = ReadLastBlockLocation(fd, end, carrierPath);
             if (!located)
                 return located.error();

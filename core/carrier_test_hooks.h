@@ -11,6 +11,11 @@ namespace tavrisk::core::testing {
 struct CarrierTestHooks {
     // Runs after the file to hide was opened and its length taken, before it is read.
     void (*afterSourceOpened)(const std::string& path) = nullptr;
+    // Runs at named points of a modifying operation: "recorded" (the pending
+    // note is on the carrier, no block byte written yet), "written" (the new
+    // block is written and flushed, the note still there), "moving" (replace:
+    // the complete new block waits at its copy, about to move over the old one).
+    void (*atStep)(const char* step, const std::string& carrierPath) = nullptr;
     // A nonzero errno returned here fails the move step of ReplaceLastBlock.
     int (*failReplaceMove)() = nullptr;
     // Old blocks up to this size are kept in memory while they are replaced,

@@ -3,6 +3,7 @@
 
 #include "core/carrier_block_writer.h"
 #include "core/carrier_unlocked.h"
+#include "core/secure_wipe.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -12,15 +13,39 @@ namespace tavrisk::core {
 
 using namespace detail;
 
+namespace {
+
+// Appends to text; when it must grow, the old allocation is wiped rather than
+// left behind in freed memory.
+void AppendWiping(std::string& text, std::span<const std::uint8_t> bytes)
+{
+    if (text.size() + bytes.size() > text.capacity()) {
+        std::string bigger;
+        bigger.reserve(std::max(text.size() + bytes.size(), 2 * text.capacity()));
+        bigger.append(text);
+        SecureWipe(text);
+        text.swap(bigger);
+    }
+    text.append(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
 namespace detail {
 
-Result<UnlockedBlock> UnlockOpenCarrier(int fd, const std::string& path, std::string_view typedPassword)
+Result<std::uint64_t> CurrentSize(int fd, const std::string& path)
 {
     int statError = 0;
     const auto size = FileSize(fd, &statError);
     if (!size)
         return Failure(Status::ReadFailed, path, statError);
-    auto located = ReadLastBlockLocation(fd, *size, path);
+    return *size;
+}
+
+Result<UnlockedBlock> UnlockOpenCarrier(int fd, std::uint64_t size, const std::string& path,
+                                        std::string_view typedPassword)
+{
+    auto located = ReadLastBlockLocation(fd, size, path);
     if (!located)
         return located.error();
     if (!*located)
@@ -40,7 +65,7 @@ Result<UnlockedBlock> UnlockOpenCarrier(int fd, const std::string& path, std::st
         return Failure(Status::WrongPassword, path);
 
     UnlockedBlock block;
-    block.carrierSize = *size;
+    block.carrierSize = size;
     block.location = where;
     block.password = typedPassword;
     if (head[0] == kTextBlockType) {
@@ -54,6 +79,10 @@ Result<UnlockedBlock> UnlockOpenCarrier(int fd, const std::string& path, std::st
     if (3 + n > payloadEnd)
         return Failure(Status::NoHiddenData, path);
     std::uint8_t nameBytes[1 + kMaxNameLength];
+    struct WipeName {
+        std::uint8_t* bytes;
+        ~WipeName() { SecureWipe(bytes, 1 + kMaxNameLength); }
+    } wipeName{nameBytes};
     if (const int error = ReadExactAt(fd, std::span(nameBytes, 1), where.start + 2 + n); error != 0)
         return Failure(Status::ReadFailed, path, error);
     ScrambleWithPassword(std::span(nameBytes, 1), typedPassword, n);
@@ -69,13 +98,13 @@ Result<UnlockedBlock> UnlockOpenCarrier(int fd, const std::string& path, std::st
     return block;
 }
 
-Error VerifyStillUnlocked(int fd, const std::string& path, const UnlockedBlock& block)
+Error VerifyStillUnlocked(int fd, std::uint64_t size, const std::string& path, const UnlockedBlock& block)
 {
     const auto& where = block.location;
     if (block.payloadOffset < where.start + 2
         || block.payloadOffset + block.payloadLength + kTrailerSize != where.start + where.length)
         return Failure(Status::InvalidArgument, path);
-    auto now = UnlockOpenCarrier(fd, path, block.password);
+    auto now = UnlockOpenCarrier(fd, size, path, block.password);
     if (!now) {
         if (now.status() == Status::ReadFailed)
             return now.error();
@@ -94,13 +123,10 @@ Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::strin
     return GuardMemory([&]() -> Result<UnlockedBlock> {
         if (typedPassword.empty())
             return Failure(Status::InvalidArgument);
-        auto carrier = OpenRegularFile(carrierPath, O_RDONLY);
+        auto carrier = OpenCarrierForReading(carrierPath);
         if (!carrier)
             return carrier.error();
-        FileLock lock; // shared: never read a block another process is half way through writing
-        if (const int error = lock.Acquire(carrier->fd.get(), false); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        return UnlockOpenCarrier(carrier->fd.get(), carrierPath, typedPassword);
+        return UnlockOpenCarrier(carrier->file.fd.get(), carrier->size, carrierPath, typedPassword);
     });
 }
 
@@ -109,20 +135,18 @@ Result<std::string> ReadHiddenText(const std::string& carrierPath, const Unlocke
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::Text)
             return Failure(Status::InvalidArgument, carrierPath);
-        auto carrier = OpenRegularFile(carrierPath, O_RDONLY);
+        auto carrier = OpenCarrierForReading(carrierPath);
         if (!carrier)
             return carrier.error();
-        const int fd = carrier->fd.get();
-        FileLock lock;
-        if (const int error = lock.Acquire(fd, false); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        if (auto error = VerifyStillUnlocked(fd, carrierPath, block); !error)
+        const int fd = carrier->file.fd.get();
+        if (auto error = VerifyStillUnlocked(fd, carrier->size, carrierPath, block); !error)
             return error;
 
         // Chunk by chunk, stopping at the first zero byte.
         std::string text;
         std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
             std::min<std::uint64_t>(block.payloadLength, kChunkSize)));
+        WipeOnExit wipeChunk(chunk); // unscrambled text
         const std::uint64_t scrambleBase = block.payloadOffset - (block.location.start + 2);
         for (std::uint64_t done = 0; done < block.payloadLength;) {
             const auto span = std::span(chunk).first(static_cast<std::size_t>(
@@ -131,7 +155,7 @@ Result<std::string> ReadHiddenText(const std::string& carrierPath, const Unlocke
                 return Failure(Status::ReadFailed, carrierPath, error);
             ScrambleWithPassword(span, block.password, scrambleBase + done);
             const auto zero = std::find(span.begin(), span.end(), std::uint8_t{0});
-            text.append(span.begin(), zero);
+            AppendWiping(text, span.first(static_cast<std::size_t>(zero - span.begin())));
             if (zero != span.end())
                 break;
             done += span.size();

@@ -6,12 +6,17 @@
 
 namespace tavrisk::core::detail {
 
+// size is the carrier's size as its readers see it (see OpenCarrierForReading).
 // Errors: ReadFailed, NoHiddenData, WrongPassword.
-Result<UnlockedBlock> UnlockOpenCarrier(int fd, const std::string& path, std::string_view typedPassword);
+Result<UnlockedBlock> UnlockOpenCarrier(int fd, std::uint64_t size, const std::string& path,
+                                        std::string_view typedPassword);
 
 // CarrierChanged unless the carrier's size and last block are exactly those
 // of block (and its password still opens it); ReadFailed on a read error;
 // InvalidArgument when block's payload range lies outside its block.
-Error VerifyStillUnlocked(int fd, const std::string& path, const UnlockedBlock& block);
+Error VerifyStillUnlocked(int fd, std::uint64_t size, const std::string& path, const UnlockedBlock& block);
+
+// The carrier's current size, or ReadFailed.
+Result<std::uint64_t> CurrentSize(int fd, const std::string& path);
 
 } // namespace tavrisk::core::detail

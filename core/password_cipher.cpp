@@ -2,6 +2,7 @@
 // scramble with the plain password, plus the typed-password check.
 
 #include "core/block_format.h"
+#include "core/secure_wipe.h"
 
 #include <algorithm>
 
@@ -42,6 +43,7 @@ void ScrambleWithPassword(std::span<std::uint8_t> bytes, std::string_view passwo
         byte ^= key[phase];
         phase = (phase + 1) % kScramblePeriod;
     }
+    detail::SecureWipe(key, sizeof key);
 }
 
 bool IsValidNewPassword(std::string_view password)
@@ -65,7 +67,9 @@ bool CheckPassword(std::span<const std::uint8_t> blockHead, std::string_view typ
     const auto end = std::find(copy.begin(), copy.end(), std::uint8_t{0});
     const std::string_view decoded(reinterpret_cast<const char*>(copy.data()),
                                    static_cast<std::size_t>(end - copy.begin()));
-    return decoded == typed;
+    const bool passed = decoded == typed;
+    detail::SecureWipe(stored, sizeof stored); // the decoded stored password
+    return passed;
 }
 
 } // namespace tavrisk::core
