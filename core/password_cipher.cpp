@@ -5,6 +5,7 @@
 #include "core/secure_wipe.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrisk::core {
 
@@ -39,11 +40,33 @@ void ScrambleWithPassword(std::span<std::uint8_t> bytes, std::string_view passwo
     for (std::size_t i = 0; i < kScramblePeriod && i < password.size(); ++i)
         key[i] = static_cast<std::uint8_t>(password[i]);
     std::size_t phase = static_cast<std::size_t>(startIndex % kScramblePeriod);
-    for (auto& byte : bytes) {
-        byte ^= key[phase];
+    std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    // Bring the phase to zero byte by byte, then XOR eight bytes at a time with
+    // the key laid out twice: the period divides eight, so every word sees the
+    // same pattern. This runs at memory speed on large payloads.
+    while (left > 0 && phase != 0) {
+        *data++ ^= key[phase];
         phase = (phase + 1) % kScramblePeriod;
+        --left;
     }
+    std::uint8_t pattern[8];
+    for (std::size_t i = 0; i < sizeof pattern; ++i)
+        pattern[i] = key[i % kScramblePeriod];
+    std::uint64_t word = 0;
+    std::uint64_t keyWord;
+    std::memcpy(&keyWord, pattern, sizeof keyWord);
+    for (; left >= sizeof word; left -= sizeof word, data += sizeof word) {
+        std::memcpy(&word, data, sizeof word);
+        word ^= keyWord;
+        std::memcpy(data, &word, sizeof word);
+    }
+    for (std::size_t i = 0; i < left; ++i)
+        data[i] ^= key[i % kScramblePeriod];
     detail::SecureWipe(key, sizeof key);
+    detail::SecureWipe(pattern, sizeof pattern);
+    detail::SecureWipe(&keyWord, sizeof keyWord);
+    detail::SecureWipe(&word, sizeof word);
 }
 
 bool IsValidNewPassword(std::string_view password)

@@ -149,6 +149,23 @@ TEST(PasswordCipher, ScrambleTwiceRestoresAndWorksInPieces)
     }
 }
 
+TEST(PasswordCipher, ScrambleMatchesItsDefinitionAtEveryPhaseAndLength)
+{
+    // Word-at-a-time XOR must agree with b[i] ^ P[(start + i) mod 4] for every
+    // alignment of start and length, including the unaligned head and tail.
+    const std::string_view password = "k3y!";
+    const Bytes original = PatternBytes(77);
+    for (std::uint64_t start = 0; start < 9; ++start) {
+        for (std::size_t length = 0; length <= original.size(); ++length) {
+            Bytes bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(length));
+            ScrambleWithPassword(bytes, password, start);
+            for (std::size_t i = 0; i < length; ++i)
+                ASSERT_EQ(bytes[i], original[i] ^ static_cast<std::uint8_t>(password[(start + i) % 4]))
+                    << "start " << start << " length " << length << " index " << i;
+        }
+    }
+}
+
 TEST(PasswordCipher, ShortPasswordScramblesWithZeroInMissingPositions)
 {
     Bytes bytes(8, 0);
