@@ -1,0 +1,207 @@
+// Opening images, the recent-file list and its persistence, the command line,
+// the help page and the web site.
+
+#include "app_test_support.h"
+
+#include "app/child_frame.h"
+#include "app/command_strings.h"
+#include "app/doc_template.h"
+#include "app/main_frame.h"
+#include "app/recent_file_list.h"
+#include "document/tavrisk_doc.h"
+#include "document/tavrisk_view.h"
+#include "framework/command_actions.h"
+#include "framework/command_ids.h"
+#include "framework/settings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QSettings>
+#include <QTest>
+
+class TestOpenAndRecent : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void sameFileTwiceKeepsOneDocument();
+    void cancelledOpenDoesNothing();
+    void fiveFilesLeaveFourNewestFirstAcrossRestart();
+    void recentEntryOpensAndMenuShowsShortNames();
+    void commandLineFileOpensNothing();
+    void helpAndWebSiteGoToTheDesktop();
+    void missingFileStillOpensAndReportsOnce();
+    void abbreviation_data();
+    void abbreviation();
+
+private:
+    QString picture(int number) const;
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+};
+
+void TestOpenAndRecent::initTestCase()
+{
+    QVERIFY(m_settings.isValid() && m_files.isValid());
+    UseTemporarySettings(m_settings);
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(WritePicture(picture(i), 16 * i, 12 * i, QColor::fromHsv(60 * i, 200, 200)));
+}
+
+void TestOpenAndRecent::init()
+{
+    SaveRecentFileList({});
+}
+
+QString TestOpenAndRecent::picture(int number) const
+{
+    return m_files.filePath(QStringLiteral("picture%1.jpg").arg(number));
+}
+
+void TestOpenAndRecent::sameFileTwiceKeepsOneDocument()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    CMainFrame& frame = started.frame();
+    ui.answerOpenFile(picture(1));
+    ui.answerOpenFile(picture(2));
+    ui.answerOpenFile(picture(1));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(ChooseMenuItem(frame, ID_FILE_OPEN));
+    TK_VERIFY_SCRIPT_DONE(ui);
+    QCOMPARE(started.app().GetDocTemplate()->documents().size(), 2);
+    QCOMPARE(frame.mdiArea()->subWindowList().size(), 2);
+    // The open one was brought forward.
+    QCOMPARE(frame.MDIGetActive()->windowTitle(), QStringLiteral("picture1.jpg"));
+    QCOMPARE(started.app().GetRecentFileList().files(), (QStringList{picture(2), picture(1)}));
+}
+
+void TestOpenAndRecent::cancelledOpenDoesNothing()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    ui.answerOpenFile(QString());
+    QVERIFY(ChooseMenuItem(started.frame(), ID_FILE_OPEN));
+    TK_VERIFY_SCRIPT_DONE(ui);
+    QVERIFY(started.app().GetDocTemplate()->documents().isEmpty());
+    QCOMPARE(started.app().GetRecentFileList().count(), 0);
+}
+
+void TestOpenAndRecent::fiveFilesLeaveFourNewestFirstAcrossRestart()
+{
+    const QStringList expected{picture(5), picture(4), picture(3), picture(2)};
+    {
+        ScriptedUserInterface ui;
+        StartedApp started(ui);
+        for (int i = 1; i <= 5; ++i) {
+            ui.answerOpenFile(picture(i));
+            QVERIFY(ChooseMenuItem(started.frame(), ID_FILE_OPEN));
+        }
+        QCOMPARE(started.app().GetRecentFileList().files(), expected);
+        // Written back only at shut-down.
+        QCOMPARE(LoadRecentFileList(), QStringList());
+        QVERIFY(ChooseMenuItem(started.frame(), ID_APP_EXIT));
+        started.app().ExitInstance();
+        QCOMPARE(LoadRecentFileList(), expected);
+    }
+    {
+        ScriptedUserInterface ui;
+        StartedApp restarted(ui);
+        QCOMPARE(restarted.app().GetRecentFileList().files(), expected);
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganization(), SettingsApplication());
+        QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(), picture(5));
+        QCOMPARE(settings.value(QStringLiteral("Recent File List/File4")).toString(), picture(2));
+        QVERIFY(!settings.contains(QStringLiteral("Recent File List/File5")));
+    }
+}
+
+void TestOpenAndRecent::recentEntryOpensAndMenuShowsShortNames()
+{
+    SaveRecentFileList({picture(3), picture(1)});
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    CMainFrame& frame = started.frame();
+    QDir::setCurrent(m_files.path());
+    frame.binder().refresh();
+    QStringList texts = MenuTexts(frame, IDR_MAINFRAME, QStringLiteral("&File"));
+    QCOMPARE(texts, (QStringList{"&Open...\tCtrl+O", "-", "&1 picture3.jpg", "&2 picture1.jpg", "-", "&Close", "E&xit"}));
+
+    QVERIFY(ChooseMenuItem(frame, RecentFileCommand(1)));
+    QCOMPARE(frame.MDIGetActive()->windowTitle(), QStringLiteral("picture1.jpg"));
+    QCOMPARE(started.app().GetRecentFileList().files(), (QStringList{picture(1), picture(3)}));
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TestOpenAndRecent::commandLineFileOpensNothing()
+{
+    ScriptedUserInterface ui;
+    CTavriskApp app(ui);
+    QVERIFY(app.InitInstance({picture(1)}));
+    QVERIFY(app.GetDocTemplate()->documents().isEmpty());
+    QCOMPARE(app.GetMainFrame()->currentMenuId(), 128);
+    app.ExitInstance();
+    SettleEvents();
+}
+
+void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    QVERIFY(ChooseMenuItem(started.frame(), ID_HELP_CONTENT));
+    QVERIFY(ChooseMenuItem(started.frame(), ID_GO_TO_WEB_SITE));
+    const QList<UiCall> urls = ui.calls(UiCallKind::OpenUrl);
+    QCOMPARE(urls.size(), 2);
+    QCOMPARE(urls[0].text,
+             QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm")).toString());
+    QCOMPARE(urls[1].text, QStringLiteral("http://www.orvane.example.com/"));
+    QVERIFY(ui.calls(UiCallKind::MessageBox).isEmpty());
+}
+
+void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    const QString missing = m_files.filePath(QStringLiteral("gone.jpg"));
+    QVERIFY(started.app().OpenDocumentFile(missing));
+    QCOMPARE(started.frame().MDIGetActive()->windowTitle(), QStringLiteral("gone.jpg"));
+    started.frame().MDIGetActive()->GetActiveView()->repaint();
+    SettleEvents();
+    QCOMPARE(ui.messages(), QStringList{CTavriskView::LoadFailureMessage(missing)});
+    QCOMPARE(started.app().GetRecentFileList().files().value(0), missing);
+}
+
+void TestOpenAndRecent::abbreviation_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("shown");
+    const QString longName = QStringLiteral("a-very-long-holiday-picture-name.jpg");  // 36
+    QTest::newRow("fits") << "/home/ann/p/photo.jpg" << "/tmp" << "/home/ann/p/photo.jpg";
+    QTest::newRow("exactly 30") << "/home/ann/pictures/a123456.jpg" << "/tmp" << "/home/ann/pictures/a123456.jpg";
+    QTest::newRow("in the current folder") << "/home/ann/pictures/2023/photo.jpg" << "/home/ann/pictures/2023"
+                                           << "photo.jpg";
+    QTest::newRow("middle folders left out") << "/home/someone/Pictures/holiday/2023/photo.jpg" << "/"
+                                             << "/home/.../2023/photo.jpg";
+    QTest::newRow("as many last folders as fit") << "/home/someone/Pictures/x/y/photo.jpg" << "/"
+                                                 << "/home/.../x/y/photo.jpg";
+    QTest::newRow("name too long for the anchor") << "/home/someone/Pictures/a-long-picture-name1.jpg" << "/"
+                                                  << "a-long-picture-name1.jpg";
+    QTest::newRow("name alone longer than 30") << "/data/" + longName << "/" << longName;
+    QTest::newRow("one long folder") << "/a-folder-with-a-long-name/x.jpg" << "/" << "/.../x.jpg";
+}
+
+void TestOpenAndRecent::abbreviation()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, current);
+    QFETCH(QString, shown);
+    const QString result = AbbreviatePath(path, 30, current);
+    QCOMPARE(result, shown);
+    QVERIFY(result.size() <= 30 || result == QFileInfo(path).fileName());
+}
+
+QTEST_MAIN(TestOpenAndRecent)
+#include "test_open_and_recent.moc"

@@ -1,0 +1,243 @@
+// The image view: the fit arithmetic, the kept picture following the file on
+// disk, and the load-failure message (after the paint, one at a time).
+
+#include "app_test_support.h"
+
+#include "document/tavrisk_doc.h"
+#include "document/tavrisk_view.h"
+#include "document/view_fit.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+namespace {
+// Counts how deep message boxes nest, and paints the view again while a box
+// is up, as the box's own appearance can make the window system do.
+class NestingUserInterface : public ScriptedUserInterface {
+public:
+    CTavriskView* view = nullptr;
+    int depth = 0;
+    int maxDepth = 0;
+
+    int ShowMessage(const QString& text, unsigned type) override
+    {
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        if (view) {
+            view->repaint();
+            QCoreApplication::processEvents();
+        }
+        const int answer = ScriptedUserInterface::ShowMessage(text, type);
+        --depth;
+        return answer;
+    }
+};
+
+QRgb PixelAt(CTavriskView& view, int x, int y)
+{
+    return view.grab().toImage().pixel(x, y);
+}
+} // namespace
+
+class TestView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fit_data();
+    void fit();
+    void drawsFittedAtTopLeft();
+    void emptyPathDrawsNothing();
+    void keepsPictureUntilFileChanges_data();
+    void keepsPictureUntilFileChanges();
+    void failureShownAfterPaintOncePerPaint();
+    void failureNeverStacks();
+
+private:
+    QTemporaryDir m_files;
+};
+
+void TestView::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+}
+
+void TestView::fit_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("drawn");
+    QTest::newRow("smaller: natural size") << QSize(400, 300) << QSize(50, 40) << QSize(50, 40);
+    QTest::newRow("single-precision ratio truncates") << QSize(400, 400) << QSize(800, 600) << QSize(400, 299);
+    QTest::newRow("same size scales") << QSize(400, 300) << QSize(400, 300) << QSize(400, 299);
+    QTest::newRow("one larger on both sides") << QSize(641, 481) << QSize(640, 480) << QSize(640, 480);
+    QTest::newRow("width equal") << QSize(640, 481) << QSize(640, 480) << QSize(640, 479);
+    QTest::newRow("tall: height decides") << QSize(400, 300) << QSize(100, 400) << QSize(75, 300);
+    QTest::newRow("wide: same size through scaling") << QSize(400, 300) << QSize(400, 100) << QSize(400, 100);
+    QTest::newRow("client empty") << QSize(0, 0) << QSize(10, 10) << QSize(0, 0);
+}
+
+void TestView::fit()
+{
+    QFETCH(QSize, client);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, drawn);
+    QCOMPARE(FitPictureSize(client.width(), client.height(), picture.width(), picture.height()), drawn);
+}
+
+void TestView::drawsFittedAtTopLeft()
+{
+    const QString path = m_files.filePath(QStringLiteral("wide.bmp"));
+    QVERIFY(WritePicture(path, 800, 600, Qt::red));
+    ScriptedUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    QCOMPARE(view.lastDrawnSize(), QSize(400, 299));
+    QCOMPARE(PixelAt(view, 0, 0), qRgb(255, 0, 0));
+    QCOMPARE(PixelAt(view, 399, 298), qRgb(255, 0, 0));
+    QVERIFY(PixelAt(view, 399, 299) != qRgb(255, 0, 0));  // the erased background
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TestView::emptyPathDrawsNothing()
+{
+    ScriptedUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnNewDocument());
+    CTavriskView view(document, ui);
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.lastDrawnSize(), QSize());
+    QCOMPARE(view.pictureCache().DecodeCount(), 0);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TestView::keepsPictureUntilFileChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("grown (data appended)") << "grow";
+    QTest::newRow("rewritten at the same size, new time") << "touch";
+    QTest::newRow("replaced by another file") << "rename";
+}
+
+void TestView::keepsPictureUntilFileChanges()
+{
+    QFETCH(QString, change);
+    const QString path = m_files.filePath(QStringLiteral("change-%1.bmp").arg(change));
+    QVERIFY(WritePicture(path, 20, 20, Qt::red));
+    ScriptedUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    view.repaint();
+    QCOMPARE(view.pictureCache().DecodeCount(), 1);  // kept between paints
+    QCOMPARE(PixelAt(view, 5, 5), qRgb(255, 0, 0));
+
+    if (change == QLatin1String("grow")) {
+        QVERIFY(WritePicture(path, 30, 30, Qt::blue));
+    } else if (change == QLatin1String("touch")) {
+        const QDateTime before = QFileInfo(path).lastModified();
+        QVERIFY(WritePicture(path, 20, 20, Qt::blue));
+        // The clock may not have moved between the two writes; make it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(before.addSecs(5), QFileDevice::FileModificationTime));
+    } else {
+        const QString other = path + QStringLiteral(".new.bmp");
+        QVERIFY(WritePicture(other, 20, 20, Qt::blue));
+        QFile::remove(path);
+        QVERIFY(QFile::rename(other, path));
+    }
+    view.repaint();
+    QCOMPARE(view.pictureCache().DecodeCount(), 2);
+    QCOMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
+    QVERIFY(ui.messages().isEmpty());
+}
+
+void TestView::failureShownAfterPaintOncePerPaint()
+{
+    const QString path = m_files.filePath(QStringLiteral("not-a-picture.jpg"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain text, no picture");
+    }
+    ScriptedUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SettleEvents();
+    SettleEvents();
+    const qsizetype before = ui.messages().size();
+
+    view.repaint();
+    QCOMPARE(ui.messages().size(), before);  // never from inside the paint
+    SettleEvents();
+    QCOMPARE(ui.messages().size(), before + 1);
+    const UiCall box = ui.calls(UiCallKind::MessageBox).last();
+    QCOMPARE(box.text, QStringLiteral("Failed to load image file: '") + path
+                           + QStringLiteral("'\nThe file may be in use by another application."));
+    QCOMPARE(box.type, 0u);  // MB_OK, no icon named: the rules add the exclamation
+    QCOMPARE(view.lastDrawnSize(), QSize());
+
+    // Two paints before the message could show: one message.
+    view.repaint();
+    view.repaint();
+    SettleEvents();
+    QCOMPARE(ui.messages().size(), before + 2);
+
+    // Once the file loads again, the next paint shows it and nothing else.
+    QVERIFY(WritePicture(path, 10, 10, Qt::green));
+    view.repaint();
+    SettleEvents();
+    QCOMPARE(ui.messages().size(), before + 2);
+    QCOMPARE(view.lastDrawnSize(), QSize(10, 10));
+}
+
+void TestView::failureNeverStacks()
+{
+    const QString path = m_files.filePath(QStringLiteral("missing.gif"));
+    NestingUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SettleEvents();
+    SettleEvents();
+    const qsizetype before = ui.messages().size();
+
+    ui.view = &view;
+    view.repaint();
+    SettleEvents();
+    SettleEvents();
+    // The paint while the box was up added no second box, now or after.
+    QCOMPARE(ui.maxDepth, 1);
+    QCOMPARE(ui.messages().size(), before + 1);
+
+    // A later paint, the file still missing: the message again.
+    ui.view = nullptr;
+    view.repaint();
+    SettleEvents();
+    QCOMPARE(ui.messages().size(), before + 2);
+}
+
+QTEST_MAIN(TestView)
+#include "test_view.moc"
