@@ -41,8 +41,8 @@ struct CarrierProbe {
 Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath);
 
 // Append a text block. text must not contain a zero byte and password must be
-// 1..255 bytes (new-password rules are the caller's: see IsValidNewPassword);
-// otherwise InvalidArgument. An empty text makes a valid block without text
+// 1..255 bytes without a zero byte (new-password rules are the caller's: see
+// IsValidNewPassword); otherwise InvalidArgument. An empty text makes a valid block without text
 // (the GUI skips empty texts itself).
 Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text);
 

@@ -26,6 +26,10 @@ Error CheckPasswordArgument(std::string_view password)
 {
     if (password.empty() || password.size() > kMaxStoredPasswordLength)
         return Failure(Status::InvalidArgument);
+    // The check reads a stored password up to its first zero byte, so a block
+    // under such a password could never be opened again.
+    if (password.find('\0') != std::string_view::npos)
+        return Failure(Status::InvalidArgument);
     return Success();
 }
 
@@ -98,6 +102,10 @@ Error StreamSource(BlockStream& stream, const PreparedBlock& block, const std::s
         if (error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
         room = room.first(static_cast<std::size_t>(std::min<std::uint64_t>(room.size(), expected - done)));
+        if (auto hook = testing::TestHooks().beforeSourceRead) {
+            if (const int error = hook(block.sourcePath, done); error != 0)
+                return Failure(Status::ReadFailed, block.sourcePath, error);
+        }
         std::size_t got = 0;
         if (const int readError = ReadAt(fd, room, done, &got); readError != 0)
             return Failure(Status::ReadFailed, block.sourcePath, readError);

@@ -1,0 +1,83 @@
+// Two processes hiding into one carrier at once, hundreds of times each:
+// every block arrives whole, in each writer's own order, and is listed.
+
+#include "reliability_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tavrisk::core::test {
+namespace {
+
+class Concurrency : public CarrierTest {};
+
+// Writer B's i-th file: every tenth crosses the writer's 1 MiB buffer.
+Bytes ContentOfB(int i)
+{
+    const std::size_t size = i % 10 == 0 ? (std::size_t{1} << 20) + 5000 + static_cast<std::size_t>(i)
+                                         : 1000 + static_cast<std::size_t>(i) * 7;
+    return PatternBytes(size, static_cast<std::uint8_t>(i));
+}
+
+TEST_F(Concurrency, TwoWritersHundredsOfBlocksEach)
+{
+    const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", 300);
+    const std::string carrier = MakeCarrier();
+    // Writer A hides texts, writer B files of changing size, so an
+    // interleaved byte would break a block.
+    const pid_t a = StartInChild([&] {
+        for (int i = 0; i < blocksEach; ++i) {
+            if (Error error = HideText(carrier, "writerA", "A" + std::to_string(i)); !error)
+                return error;
+        }
+        return Success();
+    });
+    const pid_t b = StartInChild([&] {
+        for (int i = 0; i < blocksEach; ++i) {
+            const std::string file = PathOf("b" + std::to_string(i % 4) + ".bin");
+            WriteAll(file, ContentOfB(i));
+            if (Error error = HideFile(carrier, "writerB", file); !error)
+                return error;
+        }
+        return Success();
+    });
+    ASSERT_TRUE(WaitForChild(a));
+    ASSERT_TRUE(WaitForChild(b));
+
+    const auto listed = ListBlocks(carrier);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), static_cast<std::size_t>(2 * blocksEach));
+    EXPECT_EQ(listed->back().offset, JpegLikeImage().size());
+    // Every block unpacks under its writer's password and holds what that
+    // writer hid next; blocks are listed newest first.
+    const Bytes bytes = ReadAll(carrier);
+    std::map<char, int> next = {{'A', blocksEach - 1}, {'B', blocksEach - 1}};
+    for (const auto& summary : *listed) {
+        const auto block = std::span(bytes).subspan(static_cast<std::size_t>(summary.offset),
+                                                    static_cast<std::size_t>(summary.length));
+        if (summary.typeByte == kTextBlockType) {
+            ASSERT_TRUE(CheckPassword(block, "writerA")) << summary.offset;
+            const auto unpacked = UnpackBlock(block, "writerA");
+            ASSERT_TRUE(unpacked);
+            EXPECT_EQ(unpacked->text, "A" + std::to_string(next['A']--));
+        } else {
+            ASSERT_TRUE(CheckPassword(block, "writerB")) << summary.offset;
+            const int i = next['B']--;
+            const auto unpacked = UnpackBlock(block, "writerB");
+            ASSERT_TRUE(unpacked);
+            EXPECT_EQ(unpacked->fileName, "b" + std::to_string(i % 4) + ".bin");
+            Bytes content(block.begin() + 2, block.end() - static_cast<std::ptrdiff_t>(kTrailerSize));
+            ScrambleWithPassword(content, "writerB");
+            content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(unpacked->contentOffset - 2));
+            EXPECT_EQ(content, ContentOfB(i))
+                << "block " << i << " of writer B";
+        }
+    }
+    EXPECT_EQ(next['A'], -1);
+    EXPECT_EQ(next['B'], -1);
+    EXPECT_FALSE(HasPendingNote(carrier));
+}
+
+} // namespace
+} // namespace tavrisk::core::test
