@@ -11,7 +11,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(unpack list extract)
 
-cmake --preset fuzz >/dev/null
+source scripts/ensure-packages.sh
+tavrisk_ensure_packages "${TAVRISK_FUZZ_PACKAGES[@]}"
+cmake --preset fuzz -DTAVRISK_WERROR=ON >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 
 work=build-fuzz/fuzz-work

@@ -9,6 +9,11 @@ TAVRISK_PACKAGES=(
   xdg-utils
 )
 
+# Only for the libFuzzer targets (.ci/run and fuzz/run-fuzz.sh).
+TAVRISK_FUZZ_PACKAGES=(
+  clang-14 libclang-rt-14-dev
+)
+
 tavrisk_ensure_packages() {
   local missing=() pkg
   for pkg in "$@"; do
