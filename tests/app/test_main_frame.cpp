@@ -35,6 +35,7 @@ private slots:
     void lockIndicatorsBlankWhereUnknown();
     void openImageSetsCaptionsAndMenu129();
     void newWindowNumbersCaptions();
+    void maximisedChildShowsInBrackets();
     void windowMenuListsChildrenWithActiveChecked();
     void closeReturnsToMenu128();
     void viewMenuTogglesBars();
@@ -273,6 +274,21 @@ void TestMainFrame::newWindowNumbersCaptions()
     SettleEvents();
     QCOMPARE(first->windowTitle(), QStringLiteral("photo.jpg"));
     QCOMPARE(started.app().GetDocTemplate()->documents().size(), 1);
+}
+
+void TestMainFrame::maximisedChildShowsInBrackets()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    CMainFrame& frame = started.frame();
+    QVERIFY(started.app().OpenDocumentFile(m_photo));
+    CChildFrame* child = frame.MDIGetActive();
+    child->showMaximized();
+    SettleEvents();
+    QCOMPARE(frame.windowTitle(), QStringLiteral("Orvane Tavrisk - Data Zuvuvoru - [photo.jpg]"));
+    child->showNormal();
+    SettleEvents();
+    QCOMPARE(frame.windowTitle(), QStringLiteral("Orvane Tavrisk - Data Zuvuvoru - photo.jpg"));
 }
 
 void TestMainFrame::windowMenuListsChildrenWithActiveChecked()

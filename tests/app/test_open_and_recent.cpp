@@ -8,11 +8,13 @@
 #include "app/doc_template.h"
 #include "app/main_frame.h"
 #include "app/recent_file_list.h"
+#include "dialogs/dlg_about.h"
 #include "document/tavrisk_doc.h"
 #include "document/tavrisk_view.h"
 #include "framework/command_actions.h"
 #include "framework/command_ids.h"
 #include "framework/settings.h"
+#include "framework/testing/modal_helpers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,6 +35,7 @@ private slots:
     void commandLineFileOpensNothing();
     void helpAndWebSiteGoToTheDesktop();
     void missingFileStillOpensAndReportsOnce();
+    void aboutShowsTheAboutBoxModally();
     void abbreviation_data();
     void abbreviation();
 
@@ -171,6 +174,21 @@ void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()
     SettleEvents();
     QCOMPARE(ui.messages(), QStringList{CTavriskView::LoadFailureMessage(missing)});
     QCOMPARE(started.app().GetRecentFileList().files().value(0), missing);
+}
+
+void TestOpenAndRecent::aboutShowsTheAboutBoxModally()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    QString shown;
+    ActOnNextModal([&shown](QWidget* modal) {
+        if (auto* about = qobject_cast<CAboutDlg*>(modal))
+            shown = about->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QVERIFY(ChooseMenuItem(started.frame(), ID_APP_ABOUT));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(ui.messages().isEmpty());
 }
 
 void TestOpenAndRecent::abbreviation_data()
