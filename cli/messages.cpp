@@ -59,6 +59,8 @@ std::string DescribeError(const core::Error& error)
         return "Invalid input" + (error.path.empty() ? std::string() : " for " + path);
     case Status::OutOfMemory:
         return std::string(kLowMemory);
+    case Status::DataDamaged:
+        return "The hidden data in " + path + " is damaged or was altered; nothing was written";
     }
     return "Failed: " + path + Reason(error.osError);
 }

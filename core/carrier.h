@@ -17,6 +17,7 @@
 
 #include "core/block_format.h"
 #include "core/result.h"
+#include "core/strong_block.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,14 +45,18 @@ Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath);
 // 1..255 bytes without a zero byte (new-password rules are the caller's: see
 // IsValidNewPassword); otherwise InvalidArgument. An empty text makes a valid block without text
 // (the GUI skips empty texts itself).
-Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text);
+// With BlockCipher::Strong the block is a strong one (see strong_block.h) and
+// the password must pass IsValidStrongPassword; otherwise InvalidArgument.
+Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text,
+               BlockCipher cipher = BlockCipher::Legacy);
 
 // Append a file block holding the file at filePath under FileNameOfPath(filePath).
 // The file is streamed in bounded buffers. Errors concerning the file to hide
 // carry its path (OpenFailed, NotRegularFile, ReadFailed, SourceChanged,
 // NameTooLong, PayloadTooLarge); those concerning the carrier carry the
 // carrier's path.
-Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath);
+Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath,
+               BlockCipher cipher = BlockCipher::Legacy);
 
 // The last block, opened with a password that passed the check.
 struct UnlockedBlock {
@@ -62,8 +67,15 @@ struct UnlockedBlock {
     std::string fileName;            // file block: the stored name, as stored (unsanitised)
     std::uint64_t payloadOffset = 0; // absolute offset of the text or file content in the carrier
     std::uint64_t payloadLength = 0; // t or f
+    // Strong: payloadOffset is where the first chunk starts, payloadLength the
+    // content's length once decrypted, and the derived key opens the rest.
+    BlockCipher cipher = BlockCipher::Legacy;
+    StrongKey strongKey;
 };
-// Errors: as ProbeCarrier, then NoHiddenData, WrongPassword.
+// A strong block (type 0x53, no stored password) is opened by deriving its key
+// and authenticating its first chunk; a block malformed or asking for a cost
+// beyond the reader's bounds reads as NoHiddenData.
+// Errors: as ProbeCarrier, then NoHiddenData, WrongPassword, OutOfMemory.
 Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::string_view typedPassword);
 
 // The hidden text, up to its first zero byte.
@@ -83,6 +95,8 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 // goes to a temporary file in the folder that is renamed into place only once
 // complete and flushed, so a failure never leaves a partial or damaged target
 // and a symbolic link at the target is replaced, never followed.
+// A strong block's content reaches the target only if every chunk and the
+// final tag verify; otherwise DataDamaged and no file.
 // Errors: TargetExists (exists and !overwrite), SameFile, NotRegularFile
 // (target is a folder or device), OpenFailed/WriteFailed with the target path,
 // ReadFailed with the carrier path, CarrierChanged, InvalidArgument (a text block).
@@ -103,6 +117,7 @@ struct NewBlock {
     std::string password;
     std::string text;       // kind == Text
     std::string filePath;   // kind == File
+    BlockCipher cipher = BlockCipher::Legacy;
 };
 Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement);
 
@@ -112,6 +127,7 @@ struct BlockSummary {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     std::uint8_t typeByte = 0;  // 0x31 text, anything else is read as a file block
+    bool strong = false;        // a strong block (0x53, n = 0): text or file only the password tells
 };
 Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath);
 

@@ -2,6 +2,7 @@
 
 #include "core/carrier_test_hooks.h"
 #include "core/secure_wipe.h"
+#include "core/strong_carrier.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -192,6 +193,8 @@ bool IsSameFile(const PreparedBlock& block, const struct stat& carrier)
 Error WriteBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& block,
                    const std::string& carrierPath)
 {
+    if (block.cipher == BlockCipher::Strong)
+        return WriteStrongBlockAt(carrierFd, offset, block, carrierPath);
     BlockStream stream(carrierFd, offset, block.password);
     auto head = BuildBlockHead(block.kind, block.password, block.name);
     WipeOnExit wipeHead(head); // the encoded password, unscrambled

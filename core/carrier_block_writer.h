@@ -5,6 +5,7 @@
 
 #include "core/carrier_io.h"
 #include "core/carrier_pending.h"
+#include "core/strong_block.h"
 
 #include <new>
 #include <stdexcept>
@@ -26,6 +27,9 @@ struct PreparedBlock {
     std::string sourcePath;   // File: the file to hide
     OpenedFile source;        // File: open, with its length at the time of opening
     std::uint64_t length = 0; // L
+    BlockCipher cipher = BlockCipher::Legacy;
+    StrongKey strongKey;       // Strong: derived before anything is written
+    StrongHeader strongHeader; // Strong: salt and cost; the stream header is made when written
 };
 
 // Validate and measure; nothing is written. Errors: InvalidArgument,

@@ -5,6 +5,7 @@
 #include "core/carrier_pending.h"
 #include "core/carrier_test_hooks.h"
 #include "core/carrier_unlocked.h"
+#include "core/strong_carrier.h"
 
 #include <algorithm>
 #include <atomic>
@@ -185,9 +186,12 @@ Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block)
 Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement)
 {
     return GuardMemory([&]() -> Error {
+        const bool strong = replacement.cipher == BlockCipher::Strong;
         auto prepared = replacement.kind == BlockKind::Text
-                            ? PrepareTextBlock(replacement.password, replacement.text)
-                            : PrepareFileBlock(replacement.password, replacement.filePath);
+                            ? (strong ? PrepareStrongTextBlock(replacement.password, replacement.text)
+                                      : PrepareTextBlock(replacement.password, replacement.text))
+                            : (strong ? PrepareStrongFileBlock(replacement.password, replacement.filePath)
+                                      : PrepareFileBlock(replacement.password, replacement.filePath));
         if (!prepared)
             return prepared.error();
         PrepareProcessForCarrierWrites();

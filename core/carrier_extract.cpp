@@ -5,6 +5,7 @@
 #include "core/carrier_pending.h"
 #include "core/carrier_unlocked.h"
 #include "core/secure_wipe.h"
+#include "core/strong_carrier.h"
 
 #include <atomic>
 #include <cerrno>
@@ -183,8 +184,11 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
         TempFile temp(dirFd);
         if (const int error = temp.Create(); error != 0)
             return Failure(Status::OpenFailed, target, error);
-        if (auto error = CopyContent(carrierFd, carrierPath, block, temp.fd(), target); !error)
-            return error;
+        const auto copied = block.cipher == BlockCipher::Strong
+                                ? CopyStrongContent(carrierFd, carrierPath, block, temp.fd(), target)
+                                : CopyContent(carrierFd, carrierPath, block, temp.fd(), target);
+        if (!copied)
+            return copied;
         // The target may have changed while the content was copied.
         if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
             return error;

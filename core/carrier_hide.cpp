@@ -2,6 +2,7 @@
 
 #include "core/carrier.h"
 #include "core/carrier_block_writer.h"
+#include "core/strong_carrier.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,18 +44,22 @@ Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prep
 
 } // namespace
 
-Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text)
+Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text,
+               BlockCipher cipher)
 {
     return GuardMemory([&]() -> Error {
-        auto prepared = PrepareTextBlock(password, text);
+        auto prepared = cipher == BlockCipher::Strong ? PrepareStrongTextBlock(password, text)
+                                                      : PrepareTextBlock(password, text);
         return AppendPrepared(carrierPath, prepared);
     });
 }
 
-Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath)
+Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath,
+               BlockCipher cipher)
 {
     return GuardMemory([&]() -> Error {
-        auto prepared = PrepareFileBlock(password, filePath);
+        auto prepared = cipher == BlockCipher::Strong ? PrepareStrongFileBlock(password, filePath)
+                                                      : PrepareFileBlock(password, filePath);
         return AppendPrepared(carrierPath, prepared);
     });
 }

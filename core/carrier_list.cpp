@@ -45,7 +45,7 @@ Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath)
                 return Failure(Status::ReadFailed, carrierPath, error);
             if (2 + std::uint64_t{head[1]} > where.length - kTrailerSize)
                 break; // password would run into the length word: not a block
-            blocks.push_back({where.start, where.length, head[0]});
+            blocks.push_back({where.start, where.length, head[0], IsStrongBlockHead(head[0], head[1])});
             end = where.start; // each block is at least 14 bytes, so this ends
         }
         return blocks;

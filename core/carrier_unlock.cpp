@@ -4,6 +4,7 @@
 #include "core/carrier_block_writer.h"
 #include "core/carrier_unlocked.h"
 #include "core/secure_wipe.h"
+#include "core/strong_carrier.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -56,6 +57,8 @@ Result<UnlockedBlock> UnlockOpenCarrier(int fd, std::uint64_t size, const std::s
     std::uint8_t head[2 + kMaxStoredPasswordLength];
     if (const int error = ReadExactAt(fd, std::span(head, 2), where.start); error != 0)
         return Failure(Status::ReadFailed, path, error);
+    if (IsStrongBlockHead(head[0], head[1]))
+        return UnlockStrongBlock(fd, size, path, where, typedPassword);
     const std::size_t n = head[1];
     if (2 + n > payloadEnd)
         return Failure(Status::NoHiddenData, path); // password runs into the length word
@@ -100,6 +103,8 @@ Result<UnlockedBlock> UnlockOpenCarrier(int fd, std::uint64_t size, const std::s
 
 Error VerifyStillUnlocked(int fd, std::uint64_t size, const std::string& path, const UnlockedBlock& block)
 {
+    if (block.cipher == BlockCipher::Strong)
+        return VerifyStrongStillUnlocked(fd, size, path, block);
     const auto& where = block.location;
     if (block.payloadOffset < where.start + 2
         || block.payloadOffset + block.payloadLength + kTrailerSize != where.start + where.length)
@@ -141,6 +146,8 @@ Result<std::string> ReadHiddenText(const std::string& carrierPath, const Unlocke
         const int fd = carrier->file.fd.get();
         if (auto error = VerifyStillUnlocked(fd, carrier->size, carrierPath, block); !error)
             return error;
+        if (block.cipher == BlockCipher::Strong)
+            return ReadStrongText(fd, carrierPath, block);
 
         // Chunk by chunk, stopping at the first zero byte.
         std::string text;

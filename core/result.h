@@ -25,6 +25,7 @@ enum class Status {
     CarrierChanged,    // the carrier changed between unlocking and acting on its last block
     InvalidArgument,   // password or text not acceptable (empty password, zero byte in text, ...)
     OutOfMemory,
+    DataDamaged,       // a strong block failed its check part way (altered or cut short): nothing produced
 };
 
 struct Error {

@@ -20,6 +20,7 @@ const char* StatusName(Status status)
     case Status::CarrierChanged: return "carrier changed since it was unlocked";
     case Status::InvalidArgument: return "invalid argument";
     case Status::OutOfMemory: return "out of memory";
+    case Status::DataDamaged: return "hidden data damaged or altered";
     }
     return "unknown status";
 }

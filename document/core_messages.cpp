@@ -122,6 +122,8 @@ QString CoreErrorText(const Error& error, const QString& fallbackPath)
                        kUnchanged);
     case Status::InvalidArgument:
         return Compose("hide data in", path, QStringLiteral("The text or password cannot be stored."), kUnchanged);
+    case Status::DataDamaged:
+        return Compose("read", path, QStringLiteral("The hidden data is damaged or was altered."), kUnchanged);
     }
     return Compose("open", path, reason, kUnchanged);
 }
