@@ -44,6 +44,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
         ->type_name("PATH");
     source->add_option("--file", out.file, "Hide this file, stored under its name")->type_name("PATH");
     source->require_option(1);
+    hide->add_flag("--strong", out.strong,
+                   "Strong encryption (Argon2id key, authenticated XChaCha20-Poly1305); "
+                   "the password then needs 8 to 1023 bytes");
     AddPasswordStdin(*hide, out);
 
     auto* retrieve = app.add_subcommand(

@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::optional<std::string> file;
+    bool strong = false;  // a strong block: Argon2id key, authenticated encryption
     // retrieve
     std::optional<std::string> outputDir;
     bool overwrite = false;

@@ -12,6 +12,16 @@ namespace tavrisk::cli {
 
 namespace {
 
+PasswordUse ChoiceRule(const CommandLine& commandLine)
+{
+    return commandLine.strong ? PasswordUse::ChooseStrong : PasswordUse::Choose;
+}
+
+core::BlockCipher CipherOf(const CommandLine& commandLine)
+{
+    return commandLine.strong ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
+}
+
 // The whole content of a --text-file, or the error naming it.
 core::Result<std::string> ReadTextFile(const std::string& path)
 {
@@ -45,12 +55,12 @@ int HideText(const CommandLine& commandLine, const std::string& text)
     if (text.find('\0') != std::string::npos)
         return UsageError("The text contains a zero byte; hide it as a file with --file instead");
 
-    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Choose);
+    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, ChoiceRule(commandLine));
     if (!password.password) {
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text); !error)
+    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine)); !error)
         return Fail(error);
     PrintMessage(kHideSucceeded);
     return kExitSuccess;
@@ -65,12 +75,12 @@ int HideFile(const CommandLine& commandLine, const std::string& filePath)
     if (!absolute)
         return Fail(core::Failure(core::Status::OpenFailed, filePath, errno));
 
-    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Choose);
+    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, ChoiceRule(commandLine));
     if (!password.password) {
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute); !error)
+    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine)); !error)
         return Fail(error);
     PrintMessage(kHideSucceeded);
     return kExitSuccess;

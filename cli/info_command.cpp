@@ -9,10 +9,14 @@ namespace tavrisk::cli {
 
 namespace {
 
-// The kind as a reader sees it: only 0x31 is text, any other type byte is read as a file.
-const char* KindName(std::uint8_t typeByte)
+// The kind as a reader sees it: for a legacy block only 0x31 is text, any
+// other type byte is read as a file; a strong block keeps that inside its
+// ciphertext.
+const char* KindName(const core::BlockSummary& block)
 {
-    return typeByte == core::kTextBlockType ? "text" : "file";
+    if (block.strong)
+        return "strong (text or file: only the password tells)";
+    return block.typeByte == core::kTextBlockType ? "legacy text" : "legacy file";
 }
 
 } // namespace
@@ -28,7 +32,7 @@ int RunInfo(const CommandLine& commandLine)
     }
     std::size_t number = 1;
     for (const core::BlockSummary& block : *blocks) {
-        PrintMessage(std::to_string(number++) + ": " + KindName(block.typeByte) + ", offset " +
+        PrintMessage(std::to_string(number++) + ": " + KindName(block) + ", offset " +
                      std::to_string(block.offset) + ", length " + std::to_string(block.length));
     }
     return kExitSuccess;

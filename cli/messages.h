@@ -17,6 +17,8 @@ inline constexpr std::string_view kExtractedTo = "File successfully extracted to
 inline constexpr std::string_view kLowMemory =
     "You are running low on memory! Please close some applications and try again.";
 inline constexpr std::string_view kNewPasswordLength = "Please enter a password of length between 4 and 12";
+inline constexpr std::string_view kStrongPasswordLength =
+    "Please enter a password of at least 8 characters for strong encryption (at most 1023 bytes)";
 inline constexpr std::string_view kPasswordConfirmationFailed =
     "Password confirmation failed. Please enter same passwords in both boxes";
 inline constexpr std::string_view kEnterPassword = "Please enter a password.";

@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
 #include "core/block_format.h"
+#include "core/strong_block.h"
 
 #include <cerrno>
 #include <csignal>
@@ -116,8 +117,12 @@ std::optional<std::string> ProblemWithPassword(std::string_view trimmed, Passwor
         return std::string(kEnterPassword);
     if (use == PasswordUse::Unlock)
         return std::nullopt;
-    if (!core::IsValidNewPassword(trimmed))
+    if (use == PasswordUse::ChooseStrong) {
+        if (!core::IsValidStrongPassword(trimmed))
+            return std::string(kStrongPasswordLength);
+    } else if (!core::IsValidNewPassword(trimmed)) {
         return std::string(kNewPasswordLength);
+    }
     // A stored password is compared up to its first zero byte, so one holding
     // a zero byte could never be typed back.
     if (trimmed.find('\0') != std::string_view::npos)

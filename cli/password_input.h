@@ -14,6 +14,7 @@ std::string TrimWhiteSpace(std::string_view text);
 
 enum class PasswordUse {
     Choose,  // hide: 4 to 12 bytes, asked twice on a terminal
+    ChooseStrong,  // hide --strong: 8 to 1023 bytes, asked twice on a terminal
     Unlock,  // retrieve, remove: any non-blank text
 };
 

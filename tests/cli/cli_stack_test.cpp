@@ -32,8 +32,8 @@ TEST_F(CliTest, StackedBlocksAreRetrievedAndRemovedNewestFirst)
     EXPECT_EQ(ReadFile(Carrier()).size(), image + textLength + fileLength);
     const CliRun twoBlocks = RunCli({"info", Carrier()});
     EXPECT_EQ(twoBlocks.exitCode, 0);
-    EXPECT_EQ(twoBlocks.out, InfoLine(1, "file", image + textLength, fileLength) +
-                                 InfoLine(2, "text", image, textLength));
+    EXPECT_EQ(twoBlocks.out, InfoLine(1, "legacy file", image + textLength, fileLength) +
+                                 InfoLine(2, "legacy text", image, textLength));
 
     // A folder given with a trailing separator still gets a single one.
     std::filesystem::create_directory(PathOf("out"));
@@ -45,7 +45,7 @@ TEST_F(CliTest, StackedBlocksAreRetrievedAndRemovedNewestFirst)
     const CliRun removed = RunCliWithPassword({"remove", Carrier()}, "second2");
     ASSERT_EQ(removed.exitCode, 0) << removed.err;
     EXPECT_EQ(removed.out, "Done!! All hidden text or file has been removed from " + Carrier() + "\n");
-    EXPECT_EQ(RunCli({"info", Carrier()}).out, InfoLine(1, "text", image, textLength));
+    EXPECT_EQ(RunCli({"info", Carrier()}).out, InfoLine(1, "legacy text", image, textLength));
 
     const CliRun older = RunCliWithPassword({"retrieve", Carrier()}, "first1");
     EXPECT_EQ(older.exitCode, 0) << older.err;
@@ -65,7 +65,7 @@ TEST_F(CliTest, InfoReadsAnyTypeByteOtherThanTextAsFile)
     std::string carrier = ReadFile(Carrier());
     carrier[TinyJpeg().size()] = '7';  // the type byte is stored plain
     WriteFile(Carrier(), carrier);
-    EXPECT_EQ(RunCli({"info", Carrier()}).out, InfoLine(1, "file", TinyJpeg().size(), 5 + 3 + 14));
+    EXPECT_EQ(RunCli({"info", Carrier()}).out, InfoLine(1, "legacy file", TinyJpeg().size(), 5 + 3 + 14));
 }
 
 } // namespace
