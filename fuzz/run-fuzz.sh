@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(unpack list extract)
+[ ${#targets[@]} -eq 0 ] && targets=(unpack list extract strong_reader)
 
 source scripts/ensure-packages.sh
 tavrisk_ensure_packages "${TAVRISK_FUZZ_PACKAGES[@]}"
