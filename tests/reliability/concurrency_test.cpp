@@ -22,7 +22,7 @@ Bytes ContentOfB(int i)
 
 TEST_F(Concurrency, TwoWritersHundredsOfBlocksEach)
 {
-    const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", 300);
+    const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", kSanitizedBuild ? 100 : 300);
     const std::string carrier = MakeCarrier();
     // Writer A hides texts, writer B files of changing size, so an
     // interleaved byte would break a block.
@@ -51,7 +51,7 @@ TEST_F(Concurrency, TwoWritersHundredsOfBlocksEach)
     EXPECT_EQ(listed->back().offset, JpegLikeImage().size());
     // Every block unpacks under its writer's password and holds what that
     // writer hid next; blocks are listed newest first.
-    const Bytes bytes = ReadAll(carrier);
+    const Bytes bytes = ReadWhole(carrier);
     std::map<char, int> next = {{'A', blocksEach - 1}, {'B', blocksEach - 1}};
     for (const auto& summary : *listed) {
         const auto block = std::span(bytes).subspan(static_cast<std::size_t>(summary.offset),

@@ -26,12 +26,12 @@ protected:
     void SetUp() override
     {
         CarrierTest::SetUp();
-        m_payloadSize = static_cast<std::size_t>(FromEnvironment("TAVRISK_CRASH_PAYLOAD_MIB", 32)) << 20;
-        m_iterations = FromEnvironment("TAVRISK_CRASH_ITERATIONS", 40);
+        m_payloadSize = static_cast<std::size_t>(FromEnvironment("TAVRISK_CRASH_PAYLOAD_MIB", kSanitizedBuild ? 8 : 32)) << 20;
+        m_iterations = FromEnvironment("TAVRISK_CRASH_ITERATIONS", kSanitizedBuild ? 12 : 40);
         m_carrier = MakeCarrier();
         ASSERT_TRUE(HideText(m_carrier, "older1", "the oldest block"));
         ASSERT_TRUE(HideFile(m_carrier, "older2", MakeFile("small.bin", PatternBytes(5000, 3))));
-        m_before = ReadAll(m_carrier);
+        m_before = ReadWhole(m_carrier);
         m_content = PatternBytes(m_payloadSize, 9);
         m_payload = MakeFile("payload.bin", m_content);
         m_after = m_before;
@@ -62,7 +62,7 @@ protected:
     {
         const auto listed = ListBlocks(m_carrier);
         EXPECT_TRUE(listed) << what;
-        const Bytes now = ReadAll(m_carrier);
+        const Bytes now = ReadWhole(m_carrier);
         const bool isA = now == a;
         EXPECT_TRUE(isA || now == b) << what << ": size " << now.size();
         EXPECT_FALSE(HasPendingNote(m_carrier)) << what;
@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(older1);
         EXPECT_EQ(*ReadHiddenText(m_carrier, *older1), "the oldest block");
         ASSERT_TRUE(CutLastBlock(m_carrier, *older1));
-        EXPECT_EQ(ReadAll(m_carrier), JpegLikeImage());
+        EXPECT_EQ(ReadWhole(m_carrier), JpegLikeImage());
     }
 
     Clock::duration Timed(const std::function<void()>& f)
@@ -106,7 +106,7 @@ protected:
 TEST_F(CrashSafety, HideKilledAtRandomMoments)
 {
     const auto took = Timed([&] { ASSERT_TRUE(HideFile(m_carrier, "pw1234", m_payload)); });
-    ASSERT_EQ(ReadAll(m_carrier), m_after);
+    ASSERT_EQ(ReadWhole(m_carrier), m_after);
     ASSERT_TRUE(CutLastBlock(m_carrier, *UnlockLastBlock(m_carrier, "pw1234")));
     std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 11 / 10);
     int torn = 0, after = 0;
@@ -117,7 +117,7 @@ TEST_F(CrashSafety, HideKilledAtRandomMoments)
             ++after;
             ASSERT_TRUE(CutLastBlock(m_carrier, *UnlockLastBlock(m_carrier, "pw1234")));
         }
-        ASSERT_EQ(ReadAll(m_carrier), m_before);
+        ASSERT_EQ(ReadWhole(m_carrier), m_before);
     }
     RecordProperty("torn", torn);
     RecordProperty("completed", after);
@@ -132,7 +132,7 @@ TEST_F(CrashSafety, RemoveKilledAtRandomMoments)
     std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 3 / 2);
     int removed = 0;
     for (int i = 0; i < m_iterations; ++i) {
-        if (ReadAll(m_carrier).size() == m_before.size()) {
+        if (ReadWhole(m_carrier).size() == m_before.size()) {
             ASSERT_TRUE(HideFile(m_carrier, "pw1234", m_payload));
         }
         const auto block = UnlockLastBlock(m_carrier, "pw1234");
@@ -142,7 +142,7 @@ TEST_F(CrashSafety, RemoveKilledAtRandomMoments)
         removed += CheckOneOf(m_before, m_after, 2, "remove, kill " + std::to_string(i));
     }
     std::printf("%d kills during a remove: %d had removed the block\n", m_iterations, removed);
-    if (ReadAll(m_carrier).size() != m_before.size()) {
+    if (ReadWhole(m_carrier).size() != m_before.size()) {
         ASSERT_TRUE(CutLastBlock(m_carrier, *UnlockLastBlock(m_carrier, "pw1234")));
     }
     ExpectEarlierBlocksAndImageIntact();
@@ -153,18 +153,18 @@ TEST_F(CrashSafety, ReplaceKilledAtRandomMoments)
     // A large file replaced by a text and a text by the large file: both
     // directions of the move, kills anywhere in them.
     ASSERT_TRUE(HideText(m_carrier, "pw1234", "short old text"));
-    const Bytes small = ReadAll(m_carrier);
+    const Bytes small = ReadWhole(m_carrier);
     const Bytes textBlock = BuildTextBlock("pw1234", "short old text");
     Bytes large(small.begin(), small.end() - static_cast<std::ptrdiff_t>(textBlock.size()));
     large.insert(large.end(), m_after.begin() + static_cast<std::ptrdiff_t>(m_before.size()), m_after.end());
     const NewBlock toLarge{BlockKind::File, "pw1234", {}, m_payload};
     const NewBlock toSmall{BlockKind::Text, "pw1234", "short old text", {}};
     const auto took = Timed([&] { ASSERT_TRUE(ReplaceLastBlock(m_carrier, *UnlockLastBlock(m_carrier, "pw1234"), toLarge)); });
-    ASSERT_EQ(ReadAll(m_carrier), large);
+    ASSERT_EQ(ReadWhole(m_carrier), large);
     std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 11 / 10);
     int torn = 0;
     for (int i = 0; i < m_iterations / 2; ++i) {
-        const bool growing = ReadAll(m_carrier).size() == small.size();
+        const bool growing = ReadWhole(m_carrier).size() == small.size();
         const auto block = UnlockLastBlock(m_carrier, "pw1234");
         ASSERT_TRUE(block);
         const pid_t child = StartInChild([&] { return ReplaceLastBlock(m_carrier, *block, growing ? toLarge : toSmall); });
@@ -180,7 +180,7 @@ TEST_F(CrashSafety, ReplaceKilledAtRandomMoments)
 TEST_F(CrashSafety, KilledAtEachStep)
 {
     ASSERT_TRUE(HideText(m_carrier, "pw1234", "short old text"));
-    const Bytes withText = ReadAll(m_carrier);
+    const Bytes withText = ReadWhole(m_carrier);
     const Bytes textBlock = BuildTextBlock("pw1234", "short old text");
     Bytes replaced(withText.begin(), withText.end() - static_cast<std::ptrdiff_t>(textBlock.size()));
     replaced.insert(replaced.end(), m_after.begin() + static_cast<std::ptrdiff_t>(m_before.size()), m_after.end());
@@ -206,7 +206,7 @@ TEST_F(CrashSafety, KilledAtEachStep)
         {"replace: move a third done", nullptr, 0, thirdOfTheMove, true, &replaced},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(ReadAll(m_carrier), withText);
+        ASSERT_EQ(ReadWhole(m_carrier), withText);
         killAt = c.step;
         killAtSourceOffset = c.sourceOffset;
         killAtMoveChunk = c.moveChunk;
@@ -241,7 +241,7 @@ TEST_F(CrashSafety, KilledAtEachStep)
         const auto listed = ListBlocks(m_carrier);
         ASSERT_TRUE(listed) << c.what;
         EXPECT_EQ(listed->size(), 3u) << c.what;
-        EXPECT_EQ(ReadAll(m_carrier), *c.expected) << c.what;
+        EXPECT_EQ(ReadWhole(m_carrier), *c.expected) << c.what;
         EXPECT_FALSE(HasPendingNote(m_carrier)) << c.what;
         if (c.expected == &replaced) {
             const auto now = UnlockLastBlock(m_carrier, "pw1234");

@@ -143,4 +143,24 @@ int FromEnvironment(const char* name, int fallback)
     return value && *value ? std::atoi(value) : fallback;
 }
 
+Bytes ReadWhole(const std::string& path)
+{
+    Bytes bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    if (fd < 0)
+        return bytes;
+    bytes.resize(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    EXPECT_EQ(done, bytes.size()) << path;
+    return bytes;
+}
+
 } // namespace tavrisk::core::test

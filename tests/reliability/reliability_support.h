@@ -51,4 +51,21 @@ std::optional<CliRun> RunCli(const std::vector<std::string>& args, const std::st
 // A number from the environment (to make a run longer), else fallback.
 int FromEnvironment(const char* name, int fallback);
 
+// Sanitizer builds run the heavy tests smaller: they look for memory errors,
+// which a smaller payload finds as well.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// A whole file in large reads (the shared ReadAll goes byte by byte).
+Bytes ReadWhole(const std::string& path);
+
 } // namespace tavrisk::core::test
