@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         CarrierTest::SetUp();
+        if (!KeepsPendingNotes(m_dir.string()))
+            GTEST_SKIP() << "no extended attributes here: operations run unrecorded";
         m_payloadSize = static_cast<std::size_t>(FromEnvironment("TAVRISK_CRASH_PAYLOAD_MIB", kSanitizedBuild ? 8 : 32)) << 20;
         m_iterations = FromEnvironment("TAVRISK_CRASH_ITERATIONS", kSanitizedBuild ? 12 : 40);
         m_carrier = MakeCarrier();

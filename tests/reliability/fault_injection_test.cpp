@@ -267,6 +267,8 @@ TEST_F(FaultInjection, CarrierRemovedOrReplacedBetweenUnlockAndChange)
 TEST_F(FaultInjection, CarrierMadeReadOnlyBetweenOrDuringSteps)
 {
     const std::string carrier = CarrierWithABlock();
+    if (!KeepsPendingNotes(m_dir.string()))
+        GTEST_SKIP() << "no extended attributes here: operations run unrecorded";
     if (!SetImmutable(carrier, true))
         GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4, xfs, btrfs or tmpfs)";
     ASSERT_TRUE(SetImmutable(carrier, false));

@@ -70,6 +70,18 @@ bool HasPendingNote(const std::string& path)
     return ::getxattr(path.c_str(), detail::kPendingAttribute, nullptr, 0) >= 0;
 }
 
+bool KeepsPendingNotes(const std::string& folder)
+{
+    const std::string probe = folder + "/.xattr-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool kept = ::fsetxattr(fd, "user.tavrisk.probe", "1", 1, 0) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return kept;
+}
+
 bool SetImmutable(const std::string& path, bool immutable)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

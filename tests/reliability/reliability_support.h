@@ -34,6 +34,8 @@ bool WaitForChild(pid_t child);
 
 // True when the carrier carries the note of an unfinished operation.
 bool HasPendingNote(const std::string& path);
+// True when files in folder can carry that note (extended attributes).
+bool KeepsPendingNotes(const std::string& folder);
 
 // Sets or clears the immutable attribute; false when this file system or
 // process cannot (not root, no support).
