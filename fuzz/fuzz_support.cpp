@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace tavrisk::fuzz {
 
@@ -19,14 +22,33 @@ PasswordAndCarrier SplitInput(std::span<const std::uint8_t> input)
             input.subspan(1 + length)};
 }
 
+namespace {
+
+bool KeepsExtendedAttributes(const std::string& folder)
+{
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool kept = ::fsetxattr(fd, "user.probe", "1", 1, 0) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return kept;
+}
+
+} // namespace
+
 const std::string& ScratchRoot()
 {
     static const std::string root = [] {
-        struct stat info {};
-        const bool shm = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode);
-        std::string pattern = std::string(shm ? "/dev/shm" : "/tmp") + "/tavrisk-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            Fail("cannot make the scratch folder");
+        // /dev/shm unless its tmpfs keeps no user extended attributes (before Linux 6.6).
+        std::string pattern = "/dev/shm/tavrisk-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr || !KeepsExtendedAttributes(pattern)) {
+            RemoveTree(pattern);
+            pattern = "/tmp/tavrisk-fuzz-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr)
+                Fail("cannot make the scratch folder");
+        }
         // Gone when the fuzzer exits normally; a crash leaves it for a look.
         static const std::string removeAtExit = pattern;
         std::atexit([] { RemoveTree(removeAtExit); });
