@@ -92,11 +92,21 @@ CDlgHideData::CDlgHideData(QWidget* parent)
                QRect(153, 214, 138, 18));
     addControl(0, new QGroupBox(QStringLiteral("Important Note:"), this), QRect(148, 206, 148, 49));
     addControl(IDC_NOTE, makeStatic(QStringLiteral(".............."), Qt::AlignLeft, this), QRect(153, 232, 138, 19));
+
+    // In the free strip at the bottom left, level with "Hide Now"; last in
+    // the tab order so every other control keeps its place.
+    m_checkStrong = new QCheckBox(QStringLiteral("Use strong encryption"), this);
+    addControl(IDC_STRONG, m_checkStrong, QRect(10, 273, 120, 10));
 }
 
 QString CDlgHideData::ReplaceNoteText()
 {
     return QStringLiteral("Existing hidden data will be replaced by this new data, after you click 'Hide Now'");
+}
+
+QString CDlgHideData::StrongPasswordLengthText()
+{
+    return QStringLiteral("Please enter a password of at least 8 characters\nfor strong encryption (at most 1023 bytes)");
 }
 
 QString CDlgHideData::BrowseFilter()
@@ -114,6 +124,7 @@ bool CDlgHideData::OnInitDialog()
     EnableDlgItem(IDC_TEXT, true);
     m_bHideFile = 0;
     SetDlgItemText(IDC_NOTE, m_bHasHiddenData == 1 ? ReplaceNoteText() : QString());
+    m_checkStrong->setChecked(m_bStrongEncryption != 0);
     // A picture that does not decode simply leaves the preview showing its text.
     if (!m_strImagePath.isEmpty())
         m_image.Load(m_strImagePath);
@@ -174,7 +185,12 @@ void CDlgHideData::OnOK()
 
     // The password goes into the block as UTF-8, so its limits count bytes.
     const auto length = m_strPassword.toUtf8().size();
-    if (length < 4 || length > 12) {
+    const bool strong = m_checkStrong->isChecked();
+    if (strong && (length < 8 || length > 1023)) {
+        TkMessageBox(StrongPasswordLengthText(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!strong && (length < 4 || length > 12)) {
         TkMessageBox(QStringLiteral("Please enter a password of length \nbetween 4 and 12"),
                      MB_OK | MB_ICONINFORMATION);
         return;
@@ -184,6 +200,7 @@ void CDlgHideData::OnOK()
                      MB_OK | MB_ICONINFORMATION);
         return;
     }
+    m_bStrongEncryption = strong ? 1 : 0;
     TkDialog::OnOK();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // CDlgHideData: the data-entry dialog. The user types a text or picks a file to
 // hide, and chooses a password (4 to 12 bytes, typed twice); a preview shows
-// the carrier picture. It validates only the password.
+// the carrier picture. It validates only the password. "Use strong
+// encryption" asks for the strong block kind, whose password has 8 to 1023 bytes.
 //
-// Use: set m_strImagePath, m_strText and m_bHasHiddenData, call DoModal; on
-// IDOK read m_bHideFile, m_strText, m_strFilePath and m_strPassword.
+// Use: set m_strImagePath, m_strText, m_bHasHiddenData and m_bStrongEncryption,
+// call DoModal; on IDOK read m_bHideFile, m_strText, m_strFilePath,
+// m_strPassword and m_bStrongEncryption.
 
 #include "document/dib_image.h"
 #include "framework/dialog.h"
@@ -33,6 +35,7 @@ public:
     static constexpr int IDC_PASSWORD = 1007;
     static constexpr int IDC_CONFIRM = 1008;
     static constexpr int IDC_NOTE = 1011;
+    static constexpr int IDC_STRONG = 1012;
 
     explicit CDlgHideData(QWidget* parent = nullptr);
 
@@ -48,10 +51,15 @@ public:
     std::uint8_t m_bHideFile = 0;
     // Set by the caller to 1 when the entry replaces data already hidden.
     std::uint8_t m_bHasHiddenData = 0;
+    // 1: "Use strong encryption" ticked. The caller sets how it starts; after
+    // IDOK it is the user's choice.
+    std::uint8_t m_bStrongEncryption = 0;
     // The decoded preview picture; loaded once when the dialog opens.
     CDibImage m_image;
 
     static QString ReplaceNoteText();
+    // The validation message for a strong password of the wrong length.
+    static QString StrongPasswordLengthText();
     // The Browse filter: one entry labelled "All Files(*.*)" matching every file.
     static QString BrowseFilter();
 
@@ -60,6 +68,7 @@ public:
     QLineEdit* passwordEdit() const { return m_editPassword; }
     QLineEdit* confirmEdit() const { return m_editConfirm; }
     QCheckBox* hideFileCheckBox() const { return m_checkHideFile; }
+    QCheckBox* strongCheckBox() const { return m_checkStrong; }
     QPushButton* browseButton() const { return m_buttonBrowse; }
     CHideDataPreview* preview() const { return m_preview; }
 
@@ -86,4 +95,5 @@ private:
     CHideDataPreview* m_preview = nullptr;
     QLineEdit* m_editPassword = nullptr;
     QLineEdit* m_editConfirm = nullptr;
+    QCheckBox* m_checkStrong = nullptr;
 };

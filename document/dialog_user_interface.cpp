@@ -2,6 +2,7 @@
 
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
+#include "framework/settings.h"
 
 HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& request)
 {
@@ -9,6 +10,9 @@ HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& req
     dlg.m_strImagePath = request.imagePath;
     dlg.m_strText = request.text;
     dlg.m_bHasHiddenData = request.hasHiddenData ? 1 : 0;
+    // Strongly encrypted data stays so unless the user unticks the box;
+    // otherwise the box starts as the user last left it.
+    dlg.m_bStrongEncryption = request.strong || LoadStrongEncryption() ? 1 : 0;
 
     HideDataAnswer answer;
     answer.result = dlg.DoModal();
@@ -18,6 +22,8 @@ HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& req
     answer.filePath = dlg.m_strFilePath;
     answer.password = dlg.m_strPassword;
     answer.hideFile = dlg.m_bHideFile != 0;
+    answer.strong = dlg.m_bStrongEncryption != 0;
+    SaveStrongEncryption(answer.strong);
     return answer;
 }
 

@@ -26,6 +26,7 @@ void CTavriskDoc::OnHideData()
     m_strFilePath = answer.filePath;
     m_strPassword = answer.password;
     m_bHideFile = answer.hideFile;
+    m_bStrongEncryption = answer.strong;
 
     // An empty choice hides nothing and says nothing.
     const QString& chosen = m_bHideFile ? m_strFilePath : m_strText;
@@ -43,8 +44,9 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
         const std::string password = Utf8Bytes(m_strPassword);
-        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath))
-                         : core::HideText(carrier, password, Utf8Bytes(m_strText));
+        const auto cipher = m_bStrongEncryption ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
+        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), cipher)
+                         : core::HideText(carrier, password, Utf8Bytes(m_strText), cipher);
     }
     if (error.ok())
         return true;

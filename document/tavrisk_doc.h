@@ -52,7 +52,8 @@ public:
     void OnUpdateFileSendMail(CCmdUI& ui);
 
     // Appends a block to the image: mode 1 the text m_strText, any other mode
-    // the file m_strFilePath, under m_strPassword. True when written; false
+    // the file m_strFilePath, under m_strPassword, as a strong block when
+    // m_bStrongEncryption. True when written; false
     // after the user was told why not.
     bool BuildAndAppendBlock(int mode);
     // Asks for a folder; empty when cancelled. A chosen folder becomes the
@@ -64,6 +65,7 @@ public:
     QString m_strFilePath;    // the file to hide
     QString m_strPassword;    // of the last hide, or the last one that passed the check
     bool m_bHideFile = false; // the last hide or replace chose a file
+    bool m_bStrongEncryption = false; // the last hide or replace chose the strong block kind
 
 signals:
     void titleChanged();

@@ -16,6 +16,7 @@ struct HideDataRequest {
     QString imagePath;           // the carrier, for the preview
     QString text;                // the text shown first
     bool hasHiddenData = false;  // true shows the replace note
+    bool strong = false;         // the data edited is strongly encrypted: "Use strong encryption" starts ticked
 };
 
 // What the data-entry dialog gives back; the fields count only after IDOK.
@@ -23,8 +24,9 @@ struct HideDataAnswer {
     int result = IDCANCEL;
     QString text;
     QString filePath;
-    QString password;            // 4 to 12 bytes, confirmed
+    QString password;            // 4 to 12 bytes (strong: 8 to 1023), confirmed
     bool hideFile = false;       // true: filePath is hidden, else text
+    bool strong = false;         // "Use strong encryption" was ticked
 };
 
 // What the password dialog gives back; password counts only after IDOK.

@@ -20,6 +20,8 @@
 namespace {
 
 const QString kLengthMessage = QStringLiteral("Please enter a password of length \nbetween 4 and 12");
+const QString kStrongLengthMessage =
+    QStringLiteral("Please enter a password of at least 8 characters\nfor strong encryption (at most 1023 bytes)");
 const QString kConfirmMessage =
     QStringLiteral("Password confirmation failed.\nPlease enter same passwords in both boxes");
 
@@ -150,9 +152,15 @@ private slots:
                  expectedPixels(font, QRect(148, 206, 148, 49)));
         QCOMPARE(groupWithTitle(dlg, QString())->geometry(), expectedPixels(font, QRect(8, 115, 287, 33)));
         QCOMPARE(dlg.GetDlgItem(1011)->geometry(), expectedPixels(font, QRect(153, 232, 138, 19)));
+        // The strong-encryption box sits in the free strip left of "Hide Now".
+        QCOMPARE(dlg.strongCheckBox(), dlg.GetDlgItem(1012));
+        QCOMPARE(dlg.strongCheckBox()->text(), QStringLiteral("Use strong encryption"));
+        QCOMPARE(dlg.strongCheckBox()->geometry(), expectedPixels(font, QRect(10, 273, 120, 10)));
+        QVERIFY(dlg.strongCheckBox()->geometry().right() < button(dlg, IDOK)->geometry().left());
+        QVERIFY(dlg.strongCheckBox()->geometry().top() > groupWithTitle(dlg, QStringLiteral("Image Preview"))->geometry().bottom());
 
         // Template order is the tab order.
-        const QList<int> tabStops{IDOK, IDCANCEL, 1000, 1001, 1002, 1004, 1007, 1008};
+        const QList<int> tabStops{IDOK, IDCANCEL, 1000, 1001, 1002, 1004, 1007, 1008, 1012};
         QList<int> order;
         for (QWidget* w = dlg.nextInFocusChain(); w != &dlg; w = w->nextInFocusChain())
             for (int id : tabStops)
@@ -255,6 +263,46 @@ private slots:
         QCOMPARE(dlg.passwordEdit()->text(), password);
         QCOMPARE(dlg.confirmEdit()->text(), confirmation);
         QCOMPARE(dlg.textEdit()->toPlainText(), QStringLiteral("text"));
+    }
+
+    void strongPasswordRules_data()
+    {
+        QTest::addColumn<int>("startsTicked");
+        QTest::addColumn<bool>("click");      // the user clicks the box once
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<int>("strong");      // m_bStrongEncryption after OK
+        const QString p1023(1023, QLatin1Char('p'));
+        QTest::newRow("7 bytes") << 1 << false << "seven77" << kStrongLengthMessage << 1;
+        QTest::newRow("8 bytes") << 1 << false << "eight888" << QString() << 1;
+        QTest::newRow("13 bytes") << 1 << false << "thirteen13131" << QString() << 1;
+        QTest::newRow("1023 bytes") << 1 << false << p1023 << QString() << 1;
+        QTest::newRow("1024 bytes") << 1 << false << p1023 + "p" << kStrongLengthMessage << 1;
+        QTest::newRow("3 chars, 9 bytes") << 1 << false << "€€€" << QString() << 1;
+        QTest::newRow("4 bytes, ticked by the user") << 0 << true << "abcd" << kStrongLengthMessage << 0;
+        QTest::newRow("13 bytes, unticked by the user") << 1 << true << "thirteen13131" << kLengthMessage << 1;
+        QTest::newRow("4 bytes, unticked by the user") << 1 << true << "abcd" << QString() << 0;
+    }
+    void strongPasswordRules()
+    {
+        QFETCH(int, startsTicked);
+        QFETCH(bool, click);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(int, strong);
+        RecordingPresenter boxes;
+        CDlgHideData dlg;
+        QCOMPARE(dlg.m_bStrongEncryption, 0);
+        dlg.m_bStrongEncryption = static_cast<std::uint8_t>(startsTicked);
+        showDialog(dlg);
+        QCOMPARE(dlg.strongCheckBox()->isChecked(), startsTicked != 0);
+        if (click)
+            QTest::mouseClick(dlg.strongCheckBox(), Qt::LeftButton, {}, QPoint(4, dlg.strongCheckBox()->height() / 2));
+        enterPasswords(dlg, password, password);
+        QTest::mouseClick(button(dlg, IDOK), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(dlg.isVisible(), !message.isEmpty());
+        QCOMPARE(dlg.m_bStrongEncryption, strong);
     }
 
     void textAndPathAreTrimmed_data()

@@ -4,12 +4,15 @@
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "document/dialog_user_interface.h"
+#include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -26,7 +29,54 @@ void ClickButton(TkDialog* dlg, int id)
 class TestDialogUserInterface : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_config; // the user's settings stay untouched
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    }
+
+    void init()
+    {
+        SaveStrongEncryption(false); // each test starts with the box unticked
+    }
+
+    // The box starts as the user last left it, ticked anyway for strong data,
+    // and the choice made with OK is remembered.
+    void strongEncryptionChoice()
+    {
+        DialogUserInterface ui;
+        struct Step {
+            bool requestStrong;
+            bool startsTicked;
+            bool click;
+            const char* password;
+            bool answered;
+        };
+        for (const Step& step : {Step{false, false, true, "eight888", true}, Step{false, true, false, "eight888", true},
+                                 Step{false, true, true, "abcd", false}, Step{true, true, false, "eight888", true}}) {
+            bool ticked = false;
+            ActOnNextModalAs<CDlgHideData>([&](CDlgHideData* dlg) {
+                QVERIFY(dlg);
+                ticked = dlg->strongCheckBox()->isChecked();
+                if (step.click)
+                    dlg->strongCheckBox()->click();
+                dlg->passwordEdit()->setText(QString::fromLatin1(step.password));
+                dlg->confirmEdit()->setText(QString::fromLatin1(step.password));
+                ClickButton(dlg, IDOK);
+            });
+            HideDataRequest request{QString(), QStringLiteral("x"), step.requestStrong, step.requestStrong};
+            const HideDataAnswer answer = ui.RunHideDataDialog(request);
+            QCOMPARE(ticked, step.startsTicked);
+            QCOMPARE(answer.result, IDOK);
+            QCOMPARE(answer.strong, step.answered);
+            QCOMPARE(LoadStrongEncryption(), step.answered);
+        }
+        QCOMPARE(OpenAppSettings()->value(QStringLiteral("Settings/StrongEncryption")).toBool(), true);
+    }
+
     void hideDataDialogTakesAndGives()
     {
         DialogUserInterface ui;

@@ -240,6 +240,48 @@ private slots:
         QVERIFY(ReadFile(m_carrier).startsWith(m_image));
     }
 
+    // "Use strong encryption" reaches the core; retrieving strong text and
+    // hiding anew offers the box ticked and keeps the block strong.
+    void strongHideAndReplaceKeepTheKind()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("first secret"), QString(), QStringLiteral("strongpw1"),
+                                         false, true});
+        doc.OnHideData();
+        QVERIFY(!ui.calls(UiCallKind::HideDataDialog).value(0).hideData.strong);
+        QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
+        QVERIFY(doc.m_bStrongEncryption);
+        QCOMPARE(Unlock(m_carrier, "strongpw1").cipher, core::BlockCipher::Strong);
+        QVERIFY(!ReadFile(m_carrier).contains("first secret"));
+
+        ui.answerPassword(QStringLiteral("strongpw1"));
+        ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("second secret"), QString(), QStringLiteral("strongpw2"),
+                                         false, true});
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        const UiCall replace = ui.calls(UiCallKind::HideDataDialog).value(1);
+        QCOMPARE(replace.hideData.text, QStringLiteral("first secret"));
+        QVERIFY(replace.hideData.hasHiddenData);
+        QVERIFY(replace.hideData.strong);
+        QCOMPARE(BlockCount(m_carrier), 1);
+        QCOMPARE(Unlock(m_carrier, "strongpw2").cipher, core::BlockCipher::Strong);
+        QCOMPARE(HiddenText(m_carrier, "strongpw2"), std::string("second secret"));
+
+        // Legacy text is offered as it is; unticked, the replacement is legacy too.
+        ui.answerPassword(QStringLiteral("strongpw2"));
+        ui.answerHideDataText(QStringLiteral("plain again"), QStringLiteral("legacy1"));
+        ui.answerPassword(QStringLiteral("legacy1"));
+        ui.cancelHideData();
+        doc.OnRetrieveData();
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QVERIFY(!ui.calls(UiCallKind::HideDataDialog).value(3).hideData.strong);
+        QCOMPARE(Unlock(m_carrier, "legacy1").cipher, core::BlockCipher::Legacy);
+        QCOMPARE(BlockCount(m_carrier), 1);
+    }
+
     // Cancelled, or nothing chosen: no message, no change, the members keep
     // what the dialog gave.
     void hideNothing_data()
