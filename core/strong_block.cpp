@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace tavrisk::core {
 
@@ -149,12 +150,14 @@ std::uint64_t StrongChunkCipherLength(const StrongLayout& layout, std::uint64_t 
 
 std::vector<std::uint8_t> BuildStrongPayloadHead(BlockKind kind, std::string_view name)
 {
-    std::vector<std::uint8_t> head;
-    head.push_back(kind == BlockKind::Text ? kTextBlockType : kFileBlockType);
-    if (kind == BlockKind::File) {
-        head.push_back(static_cast<std::uint8_t>(name.size()));
-        head.insert(head.end(), name.begin(), name.end());
-    }
+    // Sized once and filled in place: growing it piecemeal trips a false
+    // array-bounds warning in GCC 12's optimiser.
+    if (kind == BlockKind::Text)
+        return {kTextBlockType};
+    std::vector<std::uint8_t> head(2 + name.size());
+    head[0] = kFileBlockType;
+    head[1] = static_cast<std::uint8_t>(name.size());
+    std::memcpy(head.data() + 2, name.data(), name.size());
     return head;
 }
 
