@@ -6,8 +6,10 @@
 
 #include "core/carrier_test_hooks.h"
 #include "core/secure_wipe.h"
+#include "core/strong_pipeline.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <vector>
@@ -23,14 +25,6 @@ constexpr std::size_t kChunkCipherSize = kStrongChunkSize + kStrongChunkOverhead
 auto AsBytes(std::string_view text)
 {
     return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
-// Asks the kernel to start writing back what was just written, so the disk
-// works while the next chunk is encrypted and the closing flush finds little
-// left to do. Only a hint: errors show up at that flush.
-void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length)
-{
-    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 Error CheckStrongPassword(std::string_view password)
@@ -255,25 +249,43 @@ Error WriteStrongBlockAt(int carrierFd, std::uint64_t offset, const PreparedBloc
     if (const int error = WriteAllAt(carrierFd, headerBytes, offset); error != 0)
         return writeFailed(error);
 
-    const auto firstChunk = static_cast<std::size_t>(std::min<std::uint64_t>(layout->plainLength, kStrongChunkSize));
-    std::vector<std::uint8_t> plain(firstChunk);
-    WipeOnExit wipePlain(plain); // the payload before encryption
-    std::vector<std::uint8_t> cipher(firstChunk + kStrongChunkOverhead);
+    // Reading the payload, encrypting it and writing the chunks run side by
+    // side: one thread reads ahead, this one encrypts, another writes.
+    const std::uint64_t plainLength = layout->plainLength;
+    const auto bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(plainLength, kStrongChunkSize));
+    const auto plainOfChunk = [&](std::uint64_t index) {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(kStrongChunkSize, plainLength - index * kStrongChunkSize));
+    };
     PlainSource source(block);
-    std::uint64_t at = offset + kStrongHeaderSize;
-    for (std::uint64_t done = 0; done < layout->plainLength;) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(plain.size(), layout->plainLength - done));
-        const auto plainSpan = std::span(plain).first(count);
-        const auto cipherSpan = std::span(cipher).first(count + kStrongChunkOverhead);
-        if (auto error = source.Fill(plainSpan, done); !error)
-            return error;
-        done += count;
-        writer.Push(plainSpan, cipherSpan, done == layout->plainLength);
-        if (const int error = WriteAllAt(carrierFd, cipherSpan, at); error != 0)
+    Error sourceError;
+    BufferRing reader(BufferRing::Direction::Source, bufferSize, layout->chunkCount,
+                      [&](std::span<std::uint8_t> buffer, std::uint64_t index) {
+                          sourceError = source.Fill(buffer.first(plainOfChunk(index)), index * kStrongChunkSize);
+                          return sourceError.ok() ? 0 : EIO;
+                      });
+    const std::uint64_t chunksAt = offset + kStrongHeaderSize;
+    BufferRing chunks(BufferRing::Direction::Sink, bufferSize + kStrongChunkOverhead, layout->chunkCount,
+                      [&](std::span<std::uint8_t> buffer, std::uint64_t index) {
+                          const std::uint64_t at = chunksAt + index * (kStrongChunkSize + kStrongChunkOverhead);
+                          const int error = WriteAllAt(carrierFd, buffer, at);
+                          if (error == 0)
+                              StartWriteback(carrierFd, at, buffer.size());
+                          return error;
+                      });
+    for (std::uint64_t index = 0; index < layout->chunkCount; ++index) {
+        const auto plain = reader.Take();
+        if (plain.empty())
+            return sourceError;
+        const std::size_t count = plainOfChunk(index);
+        const auto cipher = chunks.Free().first(count + kStrongChunkOverhead);
+        writer.Push(plain.first(count), cipher, index + 1 == layout->chunkCount);
+        chunks.Give(cipher.size());
+        if (const int error = chunks.Error(); error != 0)
             return writeFailed(error);
-        StartWriteback(carrierFd, at, cipherSpan.size());
-        at += cipherSpan.size();
     }
+    if (const int error = chunks.Finish(); error != 0)
+        return writeFailed(error);
+    const std::uint64_t at = offset + block.length - kTrailerSize;
     if (auto error = source.CheckSourceEnd(); !error)
         return error;
     if (const int error = WriteAllAt(carrierFd, BuildTrailer(block.length), at); error != 0)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavrisk::core::test {
@@ -217,6 +220,31 @@ TEST_F(StrongCarrier, PasswordRuleAndFailedSourceLeaveTheCarrierAlone)
     EXPECT_EQ(ReadAll(carrier), JpegLikeImage());
     EXPECT_TRUE(HideText(carrier, std::string(1023, 'p'), "t", BlockCipher::Strong));
     EXPECT_TRUE(UnlockLastBlock(carrier, std::string(1023, 'p')));
+}
+
+TEST_F(StrongCarrier, WriteFailuresAreRolledBack)
+{
+    // A file-size limit in a child process makes a write fail for real (the
+    // chunks are written on a second thread, the header and trailer on this one).
+    const std::string carrier = MakeCarrier();
+    ASSERT_TRUE(HideText(carrier, "older1", "kept"));
+    const Bytes before = ReadAll(carrier);
+    const std::string file = MakeFile("big.bin", PatternBytes(3 * C));
+    for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{H + 10}, std::uint64_t{2 * C + 100},
+                                     std::uint64_t{H + 3 * C + 3 * 17 + 20}}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{static_cast<rlim_t>(before.size() + room), static_cast<rlim_t>(before.size() + room)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(99);
+            const Error error = HideFile(carrier, "password", file, BlockCipher::Strong);
+            ::_exit(error.status == Status::WriteFailed && error.osError == EFBIG ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room;
+        EXPECT_EQ(ReadAll(carrier), before) << "room " << room;
+    }
 }
 
 TEST_F(StrongCarrier, HostileCostIsRefusedWithoutDerivation)
