@@ -282,6 +282,57 @@ private slots:
         QCOMPARE(BlockCount(m_carrier), 1);
     }
 
+    // A strong file block of three chunks: a wrong password changes nothing,
+    // the right one extracts it, and a chunk altered after the first is
+    // reported without any file written.
+    void strongFileBlock()
+    {
+        QByteArray big(2 * 1024 * 1024 + 77, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>((i * 131) >> 3);
+        WriteFile(m_payload, big);
+        QVERIFY(core::HideFile(Native(m_carrier), "strongpw1", Native(m_payload), core::BlockCipher::Strong).ok());
+        const QByteArray before = ReadFile(m_carrier);
+        const QString out = path(QStringLiteral("out"));
+        const QString target = out + QStringLiteral("/payload.bin");
+        QVERIFY(QDir().mkpath(out));
+
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("strongpw2"));
+        ui.answerPassword(QStringLiteral("strongpw2"));
+        doc.OnRetrieveData();
+        doc.OnRemoveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages(), QStringList(2, InvalidPasswordText()));
+        QCOMPARE(ReadFile(m_carrier), before);
+
+        ui.answerPassword(QStringLiteral("strongpw1"));
+        ui.answerFolder(out);
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages().last(), ExtractSuccessText(target));
+        QCOMPARE(ReadFile(target), big);
+        QVERIFY(QFile::remove(target));
+
+        // One byte in the middle of the second chunk.
+        QByteArray altered = before;
+        const qsizetype second = m_image.size() + 51 + (1024 * 1024 + 17) + 500000;
+        altered[second] = static_cast<char>(altered[second] ^ 0x40);
+        WriteFile(m_carrier, altered);
+        ui.answerPassword(QStringLiteral("strongpw1"));
+        ui.answerFolder(out);
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.messages().last(),
+                 QStringLiteral("Error-can't read file %1\nThe hidden data is damaged or was altered.\n"
+                                "Nothing has been changed.").arg(m_carrier));
+        QCOMPARE(ui.calls().last().icon, MB_ICONEXCLAMATION);
+        QVERIFY(QDir(out).isEmpty());
+        QCOMPARE(ReadFile(m_carrier), altered);
+    }
+
     // Cancelled, or nothing chosen: no message, no change, the members keep
     // what the dialog gave.
     void hideNothing_data()
