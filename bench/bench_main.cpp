@@ -1,6 +1,8 @@
 // tavrisk-bench: hide, extract and remove a large file with tavrisk-cli, each
 // beside the plain shell commands that move the same bytes (cat >>, tail -c,
 // truncate, each followed by sync of the file written, as ours flushes too).
+// The strong block kind is measured beside them: hide --strong and its
+// extraction against our own legacy hide and extraction of the same payload.
 // Every measurement is repeated; the table shows the median time and the
 // highest peak memory.
 
@@ -62,6 +64,8 @@ public:
           m_payload(folder + "/payload.bin"),
           m_password(folder + "/password.txt"),
           m_ours(folder + "/ours.jpg"),
+          m_strong(folder + "/strong.jpg"),
+          m_outStrong(folder + "/out-strong"),
           m_base(folder + "/base.jpg"),
           m_outOurs(folder + "/out-ours"),
           m_outBase(folder + "/out-base")
@@ -74,6 +78,7 @@ public:
         WriteSmallFile(m_password, "bench-pass\n");
         std::filesystem::create_directories(m_outOurs);
         std::filesystem::create_directories(m_outBase);
+        std::filesystem::create_directories(m_outStrong);
     }
 
     // A round with record false is a warm-up: its times are checked but not kept.
@@ -117,6 +122,31 @@ public:
         Expect(FileSize(m_base) == image.size(), "truncate gave back the picture");
         std::filesystem::remove(outOurs);
         std::filesystem::remove(outBase);
+        RunStrongRound(image, round);
+    }
+
+    // The strong kind on the same payload; its remove is not timed (it cuts
+    // the file the same way).
+    void RunStrongRound(const std::string& image, int round)
+    {
+        WriteSmallFile(m_strong, image);
+        const std::string outStrong = m_outStrong + "/payload.bin";
+        std::filesystem::remove(outStrong);
+        Record(m_strongHide, [&] { return RunMeasured({m_options.cli, "hide", m_strong, "--file", m_payload,
+                                                       "--strong", "--password-stdin"}, m_password); },
+               "strong hide");
+        // header 51, kind, m, name, content, 17 per 1 MiB chunk, trailer 12
+        const std::uint64_t plain = 1 + 1 + 11 + m_size;
+        const std::uint64_t chunks = (plain + (1u << 20) - 1) >> 20;
+        Expect(FileSize(m_strong) == image.size() + 51 + plain + 17 * chunks + 12, "the carrier grew by one strong block");
+        Record(m_strongExtract, [&] { return RunMeasured({m_options.cli, "retrieve", m_strong, "--output-dir",
+                                                          m_outStrong, "--password-stdin"}, m_password); },
+               "strong extract");
+        if (round == 0)
+            Expect(SameContent(m_payload, outStrong), "the strong block gave back the payload exactly");
+        const Measurement removed = RunMeasured({m_options.cli, "remove", m_strong, "--password-stdin"}, m_password);
+        Expect(removed.exitCode == 0 && FileSize(m_strong) == image.size(), "strong remove gave back the picture");
+        std::filesystem::remove(outStrong);
     }
 
     bool PrintTable() const
@@ -146,6 +176,7 @@ public:
                 std::printf(" %.3f", t);
             std::printf("\n");
         }
+        allMet = PrintStrongTable() && allMet;
         std::printf("\nsize %llu MiB, %d warm-up round(s), median of %d runs each, peak RSS is the highest of the runs; "
                     "targets: time ratio as shown, peak memory under %.0f MiB.\n",
                     static_cast<unsigned long long>(m_options.sizeMiB), m_options.warmup, m_options.repeat,
@@ -154,6 +185,46 @@ public:
     }
 
 private:
+    bool PrintStrongTable() const
+    {
+        constexpr double kStrongMemoryLimitMiB = 128; // the key derivation alone takes 64 MiB
+        constexpr double kStrongTarget = 1.5;
+        std::printf("\n%-15s %12s %12s %6s %7s %10s  %s\n", "strong kind", "--strong", "legacy", "ratio", "target",
+                    "RSS", "verdict");
+        bool allMet = true;
+        const std::pair<const Series*, const Operation*> rows[] = {{&m_strongHide, &m_hide},
+                                                                   {&m_strongExtract, &m_extract}};
+        for (const auto& [strong, legacy] : rows) {
+            const double ours = strong->Median();
+            const double base = legacy->ours.Median();
+            const double ratio = base > 0 ? ours / base : 0;
+            const double rss = static_cast<double>(strong->peakRssKiB) / 1024.0;
+            const bool met = ratio <= kStrongTarget && rss < kStrongMemoryLimitMiB;
+            allMet = allMet && met;
+            std::printf("%-15s %10.3f s %10.3f s %6.2f %6.2fx %6.1f MiB  %s\n", legacy->name, ours, base, ratio,
+                        kStrongTarget, rss, met ? "met" : "MISSED");
+        }
+        std::printf("strong runs (s): hide");
+        for (double t : m_strongHide.seconds)
+            std::printf(" %.3f", t);
+        std::printf("   extract");
+        for (double t : m_strongExtract.seconds)
+            std::printf(" %.3f", t);
+        std::printf("   (peak memory target under %.0f MiB)\n", kStrongMemoryLimitMiB);
+        return allMet;
+    }
+
+    template <class Command>
+    void Record(Series& series, Command command, const std::string& what)
+    {
+        ::sync(); // a quiet disk first, as for the others
+        const Measurement m = command();
+        if (m_recording)
+            series.Add(m, what);
+        else if (m.exitCode != 0)
+            throw std::runtime_error(what + " failed with status " + std::to_string(m.exitCode));
+    }
+
     template <class Ours, class Base>
     void Measure(Operation& op, bool oursFirst, Ours ours, Base base)
     {
@@ -187,7 +258,9 @@ private:
     Options m_options;
     bool m_recording = true;
     std::uint64_t m_size = 0;
-    std::string m_payload, m_password, m_ours, m_base, m_outOurs, m_outBase;
+    std::string m_payload, m_password, m_ours, m_strong, m_outStrong, m_base, m_outOurs, m_outBase;
+    Series m_strongHide;
+    Series m_strongExtract;
     Operation m_hide{"hide", "cat >> + sync", 1.25, {}, {}};
     Operation m_extract{"extract", "tail -c > + sync", 1.25, {}, {}};
     Operation m_remove{"remove", "truncate -s + sync", 2.0, {}, {}};
