@@ -159,13 +159,9 @@ Result<PreparedBlock> PrepareTextBlock(std::string_view password, std::string_vi
     return block;
 }
 
-Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::string& filePath)
+Error OpenFileToHide(PreparedBlock& block, const std::string& filePath)
 {
-    if (auto error = CheckPasswordArgument(password); !error)
-        return error;
-    PreparedBlock block;
     block.kind = BlockKind::File;
-    block.password = password;
     block.sourcePath = filePath;
     block.name = FileNameOfPath(filePath);
     if (block.name.size() > kMaxNameLength)
@@ -176,6 +172,17 @@ Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::str
     block.source = std::move(*source);
     if (auto hook = testing::TestHooks().afterSourceOpened)
         hook(filePath);
+    return Success();
+}
+
+Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::string& filePath)
+{
+    if (auto error = CheckPasswordArgument(password); !error)
+        return error;
+    PreparedBlock block;
+    block.password = password;
+    if (auto error = OpenFileToHide(block, filePath); !error)
+        return error;
     const auto length = FileBlockLength(password.size(), block.name.size(),
                                         static_cast<std::uint64_t>(block.source.info.st_size));
     if (!length)

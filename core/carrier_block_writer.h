@@ -36,6 +36,9 @@ struct PreparedBlock {
 // PayloadTooLarge, and for a file NameTooLong and those of OpenRegularFile.
 Result<PreparedBlock> PrepareTextBlock(std::string_view password, std::string_view text);
 Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::string& filePath);
+// The file part of preparing a file block, for either kind: its stored name
+// (refused when longer than 255 bytes) and the source opened and measured.
+Error OpenFileToHide(PreparedBlock& block, const std::string& filePath);
 
 // True when the file to hide is the carrier itself.
 bool IsSameFile(const PreparedBlock& block, const struct stat& carrier);

@@ -14,24 +14,6 @@ namespace tavrisk::core {
 
 using namespace detail;
 
-namespace {
-
-// Appends to text; when it must grow, the old allocation is wiped rather than
-// left behind in freed memory.
-void AppendWiping(std::string& text, std::span<const std::uint8_t> bytes)
-{
-    if (text.size() + bytes.size() > text.capacity()) {
-        std::string bigger;
-        bigger.reserve(std::max(text.size() + bytes.size(), 2 * text.capacity()));
-        bigger.append(text);
-        SecureWipe(text);
-        text.swap(bigger);
-    }
-    text.append(bytes.begin(), bytes.end());
-}
-
-} // namespace
-
 namespace detail {
 
 Result<std::uint64_t> CurrentSize(int fd, const std::string& path)

@@ -1,5 +1,6 @@
 #include "core/secure_wipe.h"
 
+#include <algorithm>
 #include <string.h>
 
 namespace tavrisk::core::detail {
@@ -23,6 +24,18 @@ void SecureWipe(std::vector<std::uint8_t>& bytes)
     bytes.resize(bytes.capacity());
     SecureWipe(bytes.data(), bytes.size());
     bytes.clear();
+}
+
+void AppendWiping(std::string& text, std::span<const std::uint8_t> bytes)
+{
+    if (text.size() + bytes.size() > text.capacity()) {
+        std::string bigger;
+        bigger.reserve(std::max(text.size() + bytes.size(), 2 * text.capacity()));
+        bigger.append(text);
+        SecureWipe(text);
+        text.swap(bigger);
+    }
+    text.append(bytes.begin(), bytes.end());
 }
 
 } // namespace tavrisk::core::detail

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ void SecureWipe(void* data, std::size_t size);
 // The whole allocation, not only the used part, then empty.
 void SecureWipe(std::string& text);
 void SecureWipe(std::vector<std::uint8_t>& bytes);
+
+// Appends to text; when it must grow, the old allocation is wiped rather than
+// left behind in freed memory.
+void AppendWiping(std::string& text, std::span<const std::uint8_t> bytes);
 
 // Wipes the object it guards when the scope ends, on every path.
 template <class T>

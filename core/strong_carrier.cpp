@@ -177,20 +177,6 @@ Error StreamContent(int fd, const std::string& path, const UnlockedBlock& block,
     return Success();
 }
 
-// Appends to text; when it must grow, the old allocation is wiped rather than
-// left behind in freed memory.
-void AppendWiping(std::string& text, std::span<const std::uint8_t> bytes)
-{
-    if (text.size() + bytes.size() > text.capacity()) {
-        std::string bigger;
-        bigger.reserve(std::max(text.size() + bytes.size(), 2 * text.capacity()));
-        bigger.append(text);
-        SecureWipe(text);
-        text.swap(bigger);
-    }
-    text.append(bytes.begin(), bytes.end());
-}
-
 } // namespace
 
 Result<PreparedBlock> PrepareStrongTextBlock(std::string_view password, std::string_view text)
@@ -216,17 +202,8 @@ Result<PreparedBlock> PrepareStrongFileBlock(std::string_view password, const st
     if (auto error = CheckStrongPassword(password); !error)
         return error;
     PreparedBlock block;
-    block.kind = BlockKind::File;
-    block.sourcePath = filePath;
-    block.name = FileNameOfPath(filePath);
-    if (block.name.size() > kMaxNameLength)
-        return Failure(Status::NameTooLong, filePath);
-    auto source = OpenRegularFile(filePath, O_RDONLY);
-    if (!source)
-        return source.error();
-    block.source = std::move(*source);
-    if (auto hook = testing::TestHooks().afterSourceOpened)
-        hook(filePath);
+    if (auto error = OpenFileToHide(block, filePath); !error)
+        return error;
     const auto length = StrongBlockLength(2 + block.name.size() + static_cast<std::uint64_t>(block.source.info.st_size));
     if (!length)
         return Failure(Status::PayloadTooLarge, filePath);
