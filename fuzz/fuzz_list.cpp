@@ -39,9 +39,13 @@ Bytes AfterRepair(const Bytes& original, const std::optional<core::detail::Pendi
     return moved;
 }
 
+// A file system without extended attributes can hold no note; any other
+// failure to look counts as a note, so it is never overlooked.
 bool HasNote(const std::string& path)
 {
-    return ::getxattr(path.c_str(), core::detail::kPendingAttribute, nullptr, 0) >= 0 || errno != ENODATA;
+    if (::getxattr(path.c_str(), core::detail::kPendingAttribute, nullptr, 0) >= 0)
+        return true;
+    return errno != ENODATA && errno != ENOTSUP;
 }
 
 void CheckChain(const std::vector<core::BlockSummary>& blocks, std::uint64_t size)
