@@ -4,7 +4,11 @@
 #include "cli/messages.h"
 #include "cli/password_input.h"
 
+#include "core/block_format.h"
+
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,9 +26,12 @@ core::BlockCipher CipherOf(const CommandLine& commandLine)
     return commandLine.strong ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
 }
 
-// The whole content of a --text-file, or the error naming it.
+// The whole content of a --text-file, or the error naming it. Reading stops
+// once the text is longer than any block can hold, so an endless source such
+// as /dev/zero is refused instead of filling memory.
 core::Result<std::string> ReadTextFile(const std::string& path)
 {
+    constexpr std::uint64_t kLongestText = static_cast<std::uint64_t>(core::kMaxLengthWord);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return core::Failure(core::Status::OpenFailed, path, errno);
@@ -41,7 +48,16 @@ core::Result<std::string> ReadTextFile(const std::string& path)
         }
         if (got == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() + static_cast<std::uint64_t>(got) > kLongestText) {
+            ::close(fd);
+            return core::Failure(core::Status::PayloadTooLarge, path);
+        }
+        try {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } catch (const std::bad_alloc&) {
+            ::close(fd);
+            return core::Failure(core::Status::OutOfMemory, path);
+        }
     }
     ::close(fd);
     return text;

@@ -93,6 +93,21 @@ TEST_F(CliTest, MissingTextFileNamesItsPath)
     EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
 }
 
+TEST_F(CliTest, EndlessTextFileRunsOutOfMemoryCleanly)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#else
+    // /dev/zero never ends: the text outgrows the memory allowed, and the tool
+    // says so and exits instead of aborting.
+    const CliRun run =
+        RunCli({"hide", Carrier(), "--text-file", "/dev/zero", "--password-stdin"}, "abcd\n", {}, std::size_t{256} << 20);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("running low on memory"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
+#endif
+}
+
 TEST_F(CliTest, FolderAsCarrierIsRefused)
 {
     const CliRun run = RunCliWithPassword({"hide", Folder(), "--text", "t"}, "abcd");

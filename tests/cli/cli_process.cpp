@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +108,7 @@ void ReadOutputs(int outFd, int errFd, std::string& out, std::string& err)
 } // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
-              const std::string& workingFolder)
+              const std::string& workingFolder, std::size_t addressSpaceLimit)
 {
     int in[2], out[2], err[2];
     MakePipe(in);
@@ -128,6 +129,9 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
         std::signal(SIGPIPE, SIG_DFL);
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0)
             ::_exit(126);
+        const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+        if (addressSpaceLimit != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(125);
         std::vector<char*> argv = ArgvOf(args);
         ::execv(TAVRISK_CLI_PATH, argv.data());
         ::_exit(127);

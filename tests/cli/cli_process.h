@@ -2,6 +2,7 @@
 // Runs the real tavrisk-cli as a child process with the given arguments,
 // standard input and working folder, and collects its output.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct CliRun {
     std::string err;
 };
 
+// addressSpaceLimit, when not 0, caps the child's memory (RLIMIT_AS) in bytes.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {},
-              const std::string& workingFolder = {});
+              const std::string& workingFolder = {}, std::size_t addressSpaceLimit = 0);
 
 // The same with the password as the one line of --password-stdin.
 CliRun RunCliWithPassword(std::vector<std::string> args, const std::string& password,
