@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
 #include "core/block_format.h"
+#include "core/secure_wipe.h"
 #include "core/strong_block.h"
 
 #include <cerrno>
@@ -21,22 +22,34 @@ bool IsWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// A typed line, wiped when it goes.
+struct TypedLine {
+    std::string text;
+    TypedLine() = default;
+    TypedLine(const TypedLine&) = delete;
+    TypedLine& operator=(const TypedLine&) = delete;
+    ~TypedLine() { core::detail::SecureWipe(text); }
+};
+
 // Reads up to the first line feed (not kept). Byte by byte, so nothing past the
-// line is taken from a shared input. nullopt on a read error (errno kept).
-std::optional<std::string> ReadLine(int fd)
+// line is taken from a shared input; a line that outgrows its buffer leaves no
+// copy behind. False on a read error (errno kept).
+bool ReadLine(int fd, TypedLine& typed)
 {
-    std::string line;
+    std::string& line = typed.text;
+    line.reserve(1024);
     for (;;) {
         char c = 0;
         const ssize_t got = ::read(fd, &c, 1);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return false;
         }
         if (got == 0 || c == '\n')
-            return line;
-        line.push_back(c);
+            return true;
+        const std::uint8_t byte = static_cast<std::uint8_t>(c);
+        core::detail::AppendWiping(line, std::span(&byte, 1));
     }
 }
 
@@ -54,10 +67,10 @@ void RestoreTerminalAndReraise(int signalNumber)
 
 constexpr int kSignalsEndingPrompt[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-std::optional<std::string> PromptWithoutEcho(const char* prompt)
+bool PromptWithoutEcho(const char* prompt, TypedLine& line)
 {
     if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
-        return std::nullopt;
+        return false;
     struct termios quiet = g_savedTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
@@ -68,18 +81,18 @@ std::optional<std::string> PromptWithoutEcho(const char* prompt)
     // anything typed ahead of it is dropped.
     if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
         g_echoOff = 0;
-        return std::nullopt;
+        return false;
     }
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    auto line = ReadLine(STDIN_FILENO);
+    const bool read = ReadLine(STDIN_FILENO, line);
     const int readErrno = errno;
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedTerminal);
     g_echoOff = 0;
     for (int s : kSignalsEndingPrompt)
         std::signal(s, SIG_DFL);
-    errno = readErrno;  // for the caller's report when line is nullopt
-    return line;
+    errno = readErrno;  // for the caller's report when nothing was read
+    return read;
 }
 
 PasswordOutcome Refused(int exitCode, std::string problem)
@@ -130,30 +143,36 @@ std::optional<std::string> ProblemWithPassword(std::string_view trimmed, Passwor
     return std::nullopt;
 }
 
+PasswordOutcome::~PasswordOutcome()
+{
+    if (password)
+        core::detail::SecureWipe(*password);
+}
+
 PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use)
 {
     if (fromStdin) {
-        auto line = ReadLine(STDIN_FILENO);
-        if (!line)
+        TypedLine line;
+        if (!ReadLine(STDIN_FILENO, line))
             return ReadFailure("the password from standard input");
-        return Accept(*line, use);
+        return Accept(line.text, use);
     }
     if (!::isatty(STDIN_FILENO))
         return Refused(kExitUsage,
                        "Standard input is not a terminal, so the password cannot be asked for: "
                        "pass it on standard input with --password-stdin");
 
-    auto first = PromptWithoutEcho("Password: ");
-    if (!first)
+    TypedLine first;
+    if (!PromptWithoutEcho("Password: ", first))
         return ReadFailure("the password from the terminal");
-    PasswordOutcome outcome = Accept(*first, use);
+    PasswordOutcome outcome = Accept(first.text, use);
     if (!outcome.password || use == PasswordUse::Unlock)
         return outcome;
 
-    auto second = PromptWithoutEcho("Confirm password: ");
-    if (!second)
+    TypedLine second;
+    if (!PromptWithoutEcho("Confirm password: ", second))
         return ReadFailure("the password from the terminal");
-    if (TrimWhiteSpace(*second) != *outcome.password)
+    if (TrimWhiteSpace(second.text) != *outcome.password)
         return Refused(kExitUsage, std::string(kPasswordConfirmationFailed));
     return outcome;
 }

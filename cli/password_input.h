@@ -25,6 +25,7 @@ struct PasswordOutcome {
     std::optional<std::string> password;  // trimmed and acceptable
     int exitCode = 0;                     // when there is no password
     std::string problem;                  // what to tell the user then
+    ~PasswordOutcome();                   // wipes the password
 };
 
 PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use);

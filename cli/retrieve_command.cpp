@@ -2,6 +2,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
+#include "core/secure_wipe.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -48,7 +49,9 @@ int RunRetrieve(const CommandLine& commandLine)
     auto text = core::ReadHiddenText(commandLine.carrier, block);
     if (!text)
         return Fail(text.error());
-    return WriteText(*text);
+    const int exitCode = WriteText(*text);
+    core::detail::SecureWipe(*text);
+    return exitCode;
 }
 
 } // namespace tavrisk::cli

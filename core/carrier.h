@@ -60,6 +60,12 @@ Error HideFile(const std::string& carrierPath, std::string_view password, const 
 
 // The last block, opened with a password that passed the check.
 struct UnlockedBlock {
+    UnlockedBlock() = default;
+    UnlockedBlock(const UnlockedBlock&) = default;
+    UnlockedBlock(UnlockedBlock&&) = default;
+    UnlockedBlock& operator=(const UnlockedBlock&) = default;
+    UnlockedBlock& operator=(UnlockedBlock&&) = default;
+    ~UnlockedBlock(); // wipes the password
     std::uint64_t carrierSize = 0;   // F when it was unlocked
     BlockLocation location;          // start and L
     BlockKind kind = BlockKind::Text;

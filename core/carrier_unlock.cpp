@@ -14,6 +14,11 @@ namespace tavrisk::core {
 
 using namespace detail;
 
+UnlockedBlock::~UnlockedBlock()
+{
+    SecureWipe(password);
+}
+
 namespace detail {
 
 Result<std::uint64_t> CurrentSize(int fd, const std::string& path)
