@@ -1,5 +1,6 @@
 #include "app/app_resources.h"
 
+#include "dialogs/dialog_resources.h"
 #include "framework/command_ids.h"
 
 #include <QImage>
@@ -44,7 +45,8 @@ QIcon IconAt(const QString& path, std::initializer_list<int> sizes)
 
 QIcon LoadMainIcon()
 {
-    return IconAt(QStringLiteral(":/app/icon128.svg"), {48, 32, 16});
+    InitDialogResources(); // icon 128 is drawn once, with the About box's resources
+    return IconAt(QStringLiteral(":/dialogs/icon128.svg"), {48, 32, 16});
 }
 
 QIcon LoadChildIcon()
