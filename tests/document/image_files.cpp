@@ -21,30 +21,30 @@ ColorMapObject* MakeMap(const QVector<QRgb>& colours)
 
 }  // namespace
 
-bool WriteGif(const QString& path, const GifSpec& spec)
+bool WriteGif(const QString& path, const GifSpec& shape)
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
     if (gif == nullptr)
         return false;
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global = MakeMap(spec.global);
-    ColorMapObject* local = MakeMap(spec.local);
-    bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, global) != GIF_ERROR &&
-              EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, local) != GIF_ERROR;
+    ColorMapObject* global = MakeMap(shape.global);
+    ColorMapObject* local = MakeMap(shape.local);
+    bool ok = EGifPutScreenDesc(gif, shape.screenWidth, shape.screenHeight, 8, shape.background, global) != GIF_ERROR &&
+              EGifPutImageDesc(gif, shape.left, shape.top, shape.width, shape.height, shape.interlace, local) != GIF_ERROR;
     std::vector<int> rows;
-    if (spec.interlace) {
+    if (shape.interlace) {
         for (const auto& [start, step] : std::array<std::pair<int, int>, 4>{{{0, 8}, {4, 8}, {2, 4}, {1, 2}}})
-            for (int y = start; y < spec.height; y += step)
+            for (int y = start; y < shape.height; y += step)
                 rows.push_back(y);
     } else {
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < shape.height; ++y)
             rows.push_back(y);
     }
     for (const int y : rows) {
-        std::vector<GifPixelType> line(spec.indices.begin() + y * spec.width,
-                                       spec.indices.begin() + (y + 1) * spec.width);
-        ok = ok && EGifPutLine(gif, line.data(), spec.width) != GIF_ERROR;
+        std::vector<GifPixelType> line(shape.indices.begin() + y * shape.width,
+                                       shape.indices.begin() + (y + 1) * shape.width);
+        ok = ok && EGifPutLine(gif, line.data(), shape.width) != GIF_ERROR;
     }
     ok = EGifCloseFile(gif, &error) != GIF_ERROR && ok;
     GifFreeMapObject(global);
@@ -62,39 +62,39 @@ void PutLe(QByteArray& bytes, std::uint32_t value, int width)
 
 }  // namespace
 
-QByteArray BmpBytes(const BmpSpec& spec)
+QByteArray BmpBytes(const BmpSpec& shape)
 {
-    const int headerSize = spec.bitfields ? 108 : 40;
-    const int stride = (spec.width * spec.bitCount + 31) / 32 * 4;
-    const int offset = 14 + headerSize + 4 * static_cast<int>(spec.palette.size());
+    const int headerSize = shape.bitfields ? 108 : 40;
+    const int stride = (shape.width * shape.bitCount + 31) / 32 * 4;
+    const int offset = 14 + headerSize + 4 * static_cast<int>(shape.palette.size());
     QByteArray bytes("BM");
-    PutLe(bytes, static_cast<std::uint32_t>(offset + stride * spec.height), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(offset + stride * shape.height), 4);
     PutLe(bytes, 0, 4);
     PutLe(bytes, static_cast<std::uint32_t>(offset), 4);
     PutLe(bytes, static_cast<std::uint32_t>(headerSize), 4);
-    PutLe(bytes, static_cast<std::uint32_t>(spec.width), 4);
-    PutLe(bytes, static_cast<std::uint32_t>(spec.height), 4);  // positive: bottom-up
+    PutLe(bytes, static_cast<std::uint32_t>(shape.width), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.height), 4);  // positive: bottom-up
     PutLe(bytes, 1, 2);
-    PutLe(bytes, static_cast<std::uint32_t>(spec.bitCount), 2);
-    PutLe(bytes, spec.bitfields ? 3 : 0, 4);
-    PutLe(bytes, static_cast<std::uint32_t>(stride * spec.height), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.bitCount), 2);
+    PutLe(bytes, shape.bitfields ? 3 : 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(stride * shape.height), 4);
     PutLe(bytes, 2835, 4);
     PutLe(bytes, 2835, 4);
-    PutLe(bytes, static_cast<std::uint32_t>(spec.palette.size()), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.palette.size()), 4);
     PutLe(bytes, 0, 4);
-    if (spec.bitfields) {
-        for (const std::uint32_t mask : spec.masks)
+    if (shape.bitfields) {
+        for (const std::uint32_t mask : shape.masks)
             PutLe(bytes, mask, 4);
         PutLe(bytes, 0x73524742, 4);  // 'sRGB'
         bytes.append(QByteArray(36 + 12, '\0'));  // endpoints and gamma
     }
-    for (const QRgb c : spec.palette)
+    for (const QRgb c : shape.palette)
         PutLe(bytes, c & 0x00FFFFFFu, 4);
-    for (int y = spec.height - 1; y >= 0; --y) {
+    for (int y = shape.height - 1; y >= 0; --y) {
         QByteArray row(stride, '\0');
-        for (int x = 0; x < spec.width; ++x) {
-            const std::uint32_t p = spec.pixels[static_cast<std::size_t>(y * spec.width + x)];
-            switch (spec.bitCount) {
+        for (int x = 0; x < shape.width; ++x) {
+            const std::uint32_t p = shape.pixels[static_cast<std::size_t>(y * shape.width + x)];
+            switch (shape.bitCount) {
             case 1: row[x / 8] = static_cast<char>(row[x / 8] | (p << (7 - x % 8))); break;
             case 4: row[x / 2] = static_cast<char>(row[x / 2] | (p << (x % 2 == 0 ? 4 : 0))); break;
             case 8: row[x] = static_cast<char>(p); break;
@@ -103,8 +103,8 @@ QByteArray BmpBytes(const BmpSpec& spec)
                 row[2 * x + 1] = static_cast<char>(p >> 8);
                 break;
             default:
-                for (int i = 0; i < spec.bitCount / 8; ++i)
-                    row[spec.bitCount / 8 * x + i] = static_cast<char>((p >> (8 * i)) & 0xFF);
+                for (int i = 0; i < shape.bitCount / 8; ++i)
+                    row[shape.bitCount / 8 * x + i] = static_cast<char>((p >> (8 * i)) & 0xFF);
                 break;
             }
         }

@@ -28,7 +28,7 @@ struct GifSpec {
     std::vector<GifPixelType> indices;  // frame rows, top first
 };
 
-bool WriteGif(const QString& path, const GifSpec& spec);
+bool WriteGif(const QString& path, const GifSpec& shape);
 
 struct BmpSpec {
     int bitCount = 24;
@@ -40,7 +40,7 @@ struct BmpSpec {
     std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
 };
 
-QByteArray BmpBytes(const BmpSpec& spec);
+QByteArray BmpBytes(const BmpSpec& shape);
 
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);

@@ -296,8 +296,8 @@ void TestDibImage::hugePictureIsOutOfMemory()
 
 void TestDibImage::alphaIsKeptAndNotBlended()
 {
-    BmpSpec spec{32, 1, 1, {}, {qRgba(200, 100, 50, 0x80)}, true, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
-    QVERIFY(WriteBytes(Path("half.bmp"), BmpBytes(spec)));
+    BmpSpec shape{32, 1, 1, {}, {qRgba(200, 100, 50, 0x80)}, true, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+    QVERIFY(WriteBytes(Path("half.bmp"), BmpBytes(shape)));
     CDibImage image;
     QCOMPARE(image.Load(Path("half.bmp")), S_OK_STATUS);
     QCOMPARE(image.BitsPerPixel(), 32);
