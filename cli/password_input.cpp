@@ -22,21 +22,11 @@ bool IsWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A typed line, wiped when it goes.
-struct TypedLine {
-    std::string text;
-    TypedLine() = default;
-    TypedLine(const TypedLine&) = delete;
-    TypedLine& operator=(const TypedLine&) = delete;
-    ~TypedLine() { core::detail::SecureWipe(text); }
-};
-
 // Reads up to the first line feed (not kept). Byte by byte, so nothing past the
 // line is taken from a shared input; a line that outgrows its buffer leaves no
 // copy behind. False on a read error (errno kept).
-bool ReadLine(int fd, TypedLine& typed)
+bool ReadLine(int fd, std::string& line)
 {
-    std::string& line = typed.text;
     line.reserve(1024);
     for (;;) {
         char c = 0;
@@ -67,7 +57,7 @@ void RestoreTerminalAndReraise(int signalNumber)
 
 constexpr int kSignalsEndingPrompt[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-bool PromptWithoutEcho(const char* prompt, TypedLine& line)
+bool PromptWithoutEcho(const char* prompt, std::string& line)
 {
     if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
         return false;
@@ -152,27 +142,30 @@ PasswordOutcome::~PasswordOutcome()
 PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use)
 {
     if (fromStdin) {
-        TypedLine line;
+        std::string line;
+        const core::detail::WipeOnExit wipeLine(line);
         if (!ReadLine(STDIN_FILENO, line))
             return ReadFailure("the password from standard input");
-        return Accept(line.text, use);
+        return Accept(line, use);
     }
     if (!::isatty(STDIN_FILENO))
         return Refused(kExitUsage,
                        "Standard input is not a terminal, so the password cannot be asked for: "
                        "pass it on standard input with --password-stdin");
 
-    TypedLine first;
+    std::string first;
+    const core::detail::WipeOnExit wipeFirst(first);
     if (!PromptWithoutEcho("Password: ", first))
         return ReadFailure("the password from the terminal");
-    PasswordOutcome outcome = Accept(first.text, use);
+    PasswordOutcome outcome = Accept(first, use);
     if (!outcome.password || use == PasswordUse::Unlock)
         return outcome;
 
-    TypedLine second;
+    std::string second;
+    const core::detail::WipeOnExit wipeSecond(second);
     if (!PromptWithoutEcho("Confirm password: ", second))
         return ReadFailure("the password from the terminal");
-    if (TrimWhiteSpace(second.text) != *outcome.password)
+    if (TrimWhiteSpace(second) != *outcome.password)
         return Refused(kExitUsage, std::string(kPasswordConfirmationFailed));
     return outcome;
 }

@@ -4,14 +4,12 @@
 
 #include "core/strong_carrier.h"
 
-#include "core/carrier_test_hooks.h"
 #include "core/secure_wipe.h"
 #include "core/strong_pipeline.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <vector>
 
 namespace tavrisk::core {
