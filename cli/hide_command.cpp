@@ -63,6 +63,13 @@ core::Result<std::string> ReadTextFile(const std::string& path)
     return text;
 }
 
+int Succeeded()
+{
+    if (!PrintMessage(kHideSucceeded))
+        return OutputFailed(errno);
+    return kExitSuccess;
+}
+
 int HideText(const CommandLine& commandLine, const std::string& text)
 {
     // Text travels byte for byte: no trimming, so what comes back is what went in.
@@ -76,10 +83,11 @@ int HideText(const CommandLine& commandLine, const std::string& text)
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine)); !error)
+    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine),
+                                           LockWaitFor(commandLine));
+        !error)
         return Fail(error);
-    PrintMessage(kHideSucceeded);
-    return kExitSuccess;
+    return Succeeded();
 }
 
 int HideFile(const CommandLine& commandLine, const std::string& filePath)
@@ -96,10 +104,11 @@ int HideFile(const CommandLine& commandLine, const std::string& filePath)
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine)); !error)
+    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine),
+                                           LockWaitFor(commandLine));
+        !error)
         return Fail(error);
-    PrintMessage(kHideSucceeded);
-    return kExitSuccess;
+    return Succeeded();
 }
 
 } // namespace

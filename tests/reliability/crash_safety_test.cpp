@@ -187,6 +187,11 @@ TEST_F(CrashSafety, KilledAtEachStep)
     Bytes replaced(withText.begin(), withText.end() - static_cast<std::ptrdiff_t>(textBlock.size()));
     replaced.insert(replaced.end(), m_after.begin() + static_cast<std::ptrdiff_t>(m_before.size()), m_after.end());
 
+    // Killed once the block was flushed but before its note went: the
+    // append is complete, so the block stays and only the note is dropped.
+    Bytes appended = withText;
+    appended.insert(appended.end(), m_after.begin() + static_cast<std::ptrdiff_t>(m_before.size()), m_after.end());
+
     const std::uint64_t half = m_payloadSize / 2;
     const int thirdOfTheMove = static_cast<int>(m_payloadSize >> 20) / 3 + 1;
     static const char* killAt;
@@ -202,7 +207,7 @@ TEST_F(CrashSafety, KilledAtEachStep)
     } cases[] = {
         {"hide: note written, nothing else", "recorded", 0, 0, false, &withText},
         {"hide: half the payload written", nullptr, half, 0, false, &withText},
-        {"hide: block flushed, note not yet removed", "written", 0, 0, false, &withText},
+        {"hide: block flushed, note not yet removed", "written", 0, 0, false, &appended},
         {"replace: copy half written", nullptr, half, 0, true, &withText},
         {"replace: copy complete, move not begun", "moving", 0, 0, true, &replaced},
         {"replace: move a third done", nullptr, 0, thirdOfTheMove, true, &replaced},
@@ -242,9 +247,12 @@ TEST_F(CrashSafety, KilledAtEachStep)
         // A reader sees and repairs it; every earlier block is still listed.
         const auto listed = ListBlocks(m_carrier);
         ASSERT_TRUE(listed) << c.what;
-        EXPECT_EQ(listed->size(), 3u) << c.what;
+        EXPECT_EQ(listed->size(), c.expected == &appended ? 4u : 3u) << c.what;
         EXPECT_EQ(ReadWhole(m_carrier), *c.expected) << c.what;
         EXPECT_FALSE(HasPendingNote(m_carrier)) << c.what;
+        if (c.expected == &appended) {
+            ASSERT_TRUE(CutLastBlock(m_carrier, *UnlockLastBlock(m_carrier, "pw1234")));
+        }
         if (c.expected == &replaced) {
             const auto now = UnlockLastBlock(m_carrier, "pw1234");
             ASSERT_TRUE(now);

@@ -195,9 +195,9 @@ TEST_F(FaultInjection, ReadErrorsAndChangesInTheFileToHide)
     const std::string carrier = CarrierWithABlock();
     const Bytes before = ReadAll(carrier);
 
-    // A regular file of length 0 whose first read fails for real.
+    // A "regular file" of the kernel, whose first read would fail: refused unread.
     const Error proc = HideFile(carrier, "pw1234", "/proc/self/mem");
-    EXPECT_EQ(proc.status, Status::ReadFailed);
+    EXPECT_EQ(proc.status, Status::PseudoFileSystem);
     EXPECT_EQ(proc.path, "/proc/self/mem");
     ExpectUnchanged(carrier, before, "/proc/self/mem");
 
@@ -296,21 +296,26 @@ TEST_F(FaultInjection, CarrierMadeReadOnlyBetweenOrDuringSteps)
     const Bytes newText = BuildTextBlock("new123", std::string(50, 'n'));
     Bytes replaced(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(block->location.start));
     replaced.insert(replaced.end(), newText.begin(), newText.end());
+    Bytes appended = before;
+    appended.insert(appended.end(), newText.begin(), newText.end());
     struct Case {
         const char* step;
         bool replace;
+        Status status;
         Bytes repaired;
     } cases[] = {
-        {"recorded", false, before},
-        {"written", false, before},           // block complete, note still there: cut back
-        {"moving", true, replaced},           // new block complete at its copy: move finished
+        {"recorded", false, Status::WriteFailed, before},
+        // The block is whole and flushed: the hide has succeeded; only its note
+        // could not go, and the next touch drops it and keeps the block.
+        {"written", false, Status::Ok, appended},
+        {"moving", true, Status::WriteFailed, replaced}, // new block complete at its copy: move finished
     };
     for (const auto& c : cases) {
         freezeAt = c.step;
         const Error error = c.replace ? ReplaceLastBlock(carrier, *block, NewBlock{BlockKind::Text, "new123", std::string(50, 'n'), {}})
                                       : HideText(carrier, "new123", std::string(50, 'n'));
-        EXPECT_EQ(error.status, Status::WriteFailed) << c.step;
-        EXPECT_EQ(error.osError, EPERM) << c.step;
+        EXPECT_EQ(error.status, c.status) << c.step;
+        EXPECT_EQ(error.osError, c.status == Status::Ok ? 0 : EPERM) << c.step;
         EXPECT_TRUE(HasPendingNote(carrier)) << c.step;
         ASSERT_TRUE(SetImmutable(carrier, false));
         const auto probe = ProbeCarrier(carrier);
