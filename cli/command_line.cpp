@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace tavrisk::cli {
@@ -84,7 +86,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
         const int cliCode = app.exit(e, std::cout, std::cerr);
         // Help that cannot be written is a failure like any other output's.
         if (!std::cout.flush()) {
-            std::cerr << "Cannot write to standard output" << std::endl;
+            std::cerr << "Cannot write to standard output: " << std::strerror(errno) << std::endl;
             return {std::nullopt, kExitFailure};
         }
         return {std::nullopt, cliCode == 0 ? kExitSuccess : kExitUsage};

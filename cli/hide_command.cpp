@@ -5,11 +5,13 @@
 #include "cli/password_input.h"
 
 #include "core/block_format.h"
+#include "core/carrier_io.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <new>
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tavrisk::cli {
@@ -35,6 +37,12 @@ core::Result<std::string> ReadTextFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return core::Failure(core::Status::OpenFailed, path, errno);
+    // A kernel file (proc, sysfs, ...) is no text of the user's; a pipe is.
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) == 0 && core::detail::IsPseudoFileSystem(static_cast<long>(fileSystem.f_type))) {
+        ::close(fd);
+        return core::Failure(core::Status::PseudoFileSystem, path);
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
