@@ -1,5 +1,6 @@
-// Two processes hiding into one carrier at once, hundreds of times each:
-// every block arrives whole, in each writer's own order, and is listed.
+// Two processes hiding into one carrier at once, hundreds of times each, as
+// legacy and as strong blocks: every block arrives whole, in each writer's
+// own order, and is listed.
 
 #include "reliability_support.h"
 
@@ -10,7 +11,14 @@
 namespace tavrisk::core::test {
 namespace {
 
-class Concurrency : public CarrierTest {};
+class Concurrency : public CarrierTest {
+protected:
+    void TearDown() override
+    {
+        core::testing::SetStrongWriteCost(std::nullopt);
+        CarrierTest::TearDown();
+    }
+};
 
 // Writer B's i-th file: every tenth crosses the writer's 1 MiB buffer.
 Bytes ContentOfB(int i)
@@ -72,6 +80,71 @@ TEST_F(Concurrency, TwoWritersHundredsOfBlocksEach)
             content.erase(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(unpacked->contentOffset - 2));
             EXPECT_EQ(content, ContentOfB(i))
                 << "block " << i << " of writer B";
+        }
+    }
+    EXPECT_EQ(next['A'], -1);
+    EXPECT_EQ(next['B'], -1);
+    EXPECT_FALSE(HasPendingNote(carrier));
+}
+
+// The same with strong blocks: writer A hides strong texts, writer B strong
+// files (every tenth across a chunk boundary); each block decrypts under its
+// writer's password to what that writer hid next.
+TEST_F(Concurrency, TwoStrongWritersInterleaved)
+{
+    const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", kSanitizedBuild ? 100 : 300) / 3;
+    core::testing::SetStrongWriteCost(StrongCost{1, 8}); // the children inherit it
+    const std::string carrier = MakeCarrier();
+    const pid_t a = StartInChild([&] {
+        for (int i = 0; i < blocksEach; ++i) {
+            if (Error error = HideText(carrier, "writerA-strong", "A" + std::to_string(i), BlockCipher::Strong); !error)
+                return error;
+        }
+        return Success();
+    });
+    const pid_t b = StartInChild([&] {
+        for (int i = 0; i < blocksEach; ++i) {
+            const std::string file = PathOf("s" + std::to_string(i % 4) + ".bin");
+            WriteAll(file, ContentOfB(i));
+            if (Error error = HideFile(carrier, "writerB-strong", file, BlockCipher::Strong); !error)
+                return error;
+        }
+        return Success();
+    });
+    ASSERT_TRUE(WaitForChild(a));
+    ASSERT_TRUE(WaitForChild(b));
+
+    const auto listed = ListBlocks(carrier);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), static_cast<std::size_t>(2 * blocksEach));
+    const Bytes bytes = ReadWhole(carrier);
+    std::map<char, int> next = {{'A', blocksEach - 1}, {'B', blocksEach - 1}};
+    for (const auto& summary : *listed) {
+        ASSERT_TRUE(summary.strong) << summary.offset;
+        const auto block = std::span(bytes).subspan(static_cast<std::size_t>(summary.offset),
+                                                    static_cast<std::size_t>(summary.length));
+        const auto header = ParseStrongHeader(block);
+        ASSERT_TRUE(header);
+        // Each block is tried under both passwords: exactly one opens it.
+        std::optional<UnpackedStrongBlock> unpacked;
+        char writer = 0;
+        for (const auto& [name, password] : {std::pair{'A', "writerA-strong"}, std::pair{'B', "writerB-strong"}}) {
+            StrongKey key;
+            ASSERT_TRUE(DeriveStrongKey(password, *header, &key));
+            if (auto opened = UnpackStrongBlock(block, key)) {
+                ASSERT_FALSE(unpacked) << "opens under both passwords";
+                unpacked = std::move(opened);
+                writer = name;
+            }
+        }
+        ASSERT_TRUE(unpacked) << summary.offset;
+        const int i = next[writer]--;
+        if (writer == 'A') {
+            EXPECT_EQ(unpacked->kind, BlockKind::Text);
+            EXPECT_EQ(unpacked->content, ToBytes("A" + std::to_string(i)));
+        } else {
+            EXPECT_EQ(unpacked->fileName, "s" + std::to_string(i % 4) + ".bin");
+            EXPECT_EQ(unpacked->content, ContentOfB(i)) << "block " << i << " of writer B";
         }
     }
     EXPECT_EQ(next['A'], -1);

@@ -32,6 +32,11 @@ pid_t StartInChild(const std::function<Error()>& operation);
 // Waits for the child; true when it exited with success.
 bool WaitForChild(pid_t child);
 
+// Makes every later attempt of this process to start a thread fail (EAGAIN,
+// through a seccomp filter on clone and clone3); for a forked child. False
+// where it cannot be done.
+bool ForbidThreads();
+
 // True when the carrier carries the note of an unfinished operation.
 bool HasPendingNote(const std::string& path);
 // True when files in folder can carry that note (extended attributes).
