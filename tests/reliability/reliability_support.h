@@ -9,9 +9,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace tavrisk::core {
+// Parameterised tests name the block kind, not its bytes.
+inline void PrintTo(BlockCipher cipher, std::ostream* os)
+{
+    *os << (cipher == BlockCipher::Strong ? "strong" : "legacy");
+}
+} // namespace tavrisk::core
 
 namespace tavrisk::core::test {
 
