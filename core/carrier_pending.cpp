@@ -43,25 +43,29 @@ int RemoveRecord(int fd)
     return SyncFile(fd);
 }
 
+bool IsOurTypeByte(std::uint8_t type)
+{
+    return type == kTextBlockType || type == kFileBlockType || type == kStrongBlockType;
+}
+
 // The first byte of every block our writers write.
 Result<bool> StartsWithOurTypeByte(int fd, std::uint64_t offset, const std::string& path)
 {
     std::uint8_t type = 0;
     if (const int error = ReadExactAt(fd, std::span(&type, 1), offset); error != 0)
         return Failure(Status::ReadFailed, path, error);
-    return type == kTextBlockType || type == kFileBlockType || type == kStrongBlockType;
+    return IsOurTypeByte(type);
 }
 
-// True when the complete new block of a replacement still waits at its copy.
+// True when the complete new block of a replacement still waits at its copy,
+// which ends the file.
 Result<bool> CopyIsIntact(int fd, const PendingRecord& record, const std::string& path)
 {
-    std::uint8_t trailer[kTrailerSize];
-    if (const int error = ReadExactAt(fd, trailer, record.copyAt + record.newLength - kTrailerSize); error != 0)
-        return Failure(Status::ReadFailed, path, error);
-    const auto located = LocateBlockFromTrailer(trailer, record.newLength);
-    if (!located || located->start != 0)
-        return false;
-    return StartsWithOurTypeByte(fd, record.copyAt, path);
+    BlockChainWalker walker(fd, record.copyAt + record.newLength, path);
+    auto copy = walker.Next();
+    if (!copy)
+        return copy.error();
+    return *copy && (*copy)->offset == record.copyAt && IsOurTypeByte((*copy)->typeByte);
 }
 
 enum class Finding { TruncateToFormer, CompleteMove, RecordOnly };
