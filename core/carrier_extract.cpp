@@ -110,7 +110,8 @@ public:
         if (m_unnamed && !overwrite) {
             // Linking never replaces a name that exists.
             if (const int error = LinkAs(name); error != 0)
-                return error == EEXIST ? Failure(Status::TargetExists, target) : Failure(Status::WriteFailed, target, error);
+                return error == EEXIST ? Failure(Status::TargetExists, target)
+                                       : Failure(Status::WriteFailed, target, error);
             return Success();
         }
         if (m_unnamed) {

@@ -34,6 +34,9 @@ TEST_F(CliPlantedNote, EveryCommandLeavesEveryByteOnTheOriginalAndOnACopy)
 {
     const std::string size = std::to_string(m_before.size());
     const std::string image = std::to_string(TinyJpeg().size());
+    // The newest block's length, from its length word (V = L - 8).
+    const auto* word = reinterpret_cast<const unsigned char*>(m_before.data() + m_before.size() - 12);
+    const std::size_t newest = (word[0] | word[1] << 8 | word[2] << 16 | std::size_t{word[3]} << 24) + 8;
     struct Case {
         const char* what;
         std::string note;
@@ -44,8 +47,9 @@ TEST_F(CliPlantedNote, EveryCommandLeavesEveryByteOnTheOriginalAndOnACopy)
     const std::vector<Case> cases = {
         {"info after a note cutting to nothing", "append 0 4611686018427387904", {"info"}, "", 0},
         {"retrieve after a note cutting both blocks", "append " + image + " " + size, {"retrieve"}, "newer1", 0},
-        {"info after a note copying over the image", "replace 0 14 " + std::to_string(m_before.size() - 35) + " 35",
-         {"info"}, "", 0},
+        // The newest block, whole at the end, would be copied over the image's first bytes.
+        {"info after a note copying over the image",
+         "replace 0 14 " + std::to_string(m_before.size() - newest) + " " + std::to_string(newest), {"info"}, "", 0},
         {"remove under a wrong password", "append 0 4611686018427387904", {"remove"}, "wrong1", 1},
         {"hide", "append " + image + " " + size, {"hide", "--text", "a third"}, "third1", 0},
     };

@@ -19,19 +19,7 @@ using format_test::WriteStrongBlock;
 
 constexpr std::size_t kPiece = 1048576; // the README's chunk size
 
-class StrongFormat : public CarrierTest {
-protected:
-    void SetUp() override
-    {
-        CarrierTest::SetUp();
-        core::testing::SetStrongWriteCost(StrongCost{1, 8});
-    }
-    void TearDown() override
-    {
-        core::testing::SetStrongWriteCost(std::nullopt);
-        CarrierTest::TearDown();
-    }
-};
+class StrongFormat : public CheapStrongTest {};
 
 Bytes Golden(const char* name)
 {

@@ -218,7 +218,8 @@ private slots:
             TK_VERIFY_SCRIPT_DONE(ui);
             QVERIFY(!QGuiApplication::overrideCursor());
             QCOMPARE(ui.calls().last().kind, UiCallKind::FileError);
-            QCOMPARE(ui.calls().last().text, QStringLiteral("A locking violation occurred while accessing %1.").arg(m_carrier));
+            QCOMPARE(ui.calls().last().text,
+                     QStringLiteral("A locking violation occurred while accessing %1.").arg(m_carrier));
             QCOMPARE(ui.calls().last().icon, MB_ICONSTOP);
         }
         ::close(holder);

@@ -11,14 +11,7 @@
 namespace tavrisk::core::test {
 namespace {
 
-class Concurrency : public CarrierTest {
-protected:
-    void TearDown() override
-    {
-        core::testing::SetStrongWriteCost(std::nullopt);
-        CarrierTest::TearDown();
-    }
-};
+
 
 // Writer B's i-th file: every tenth crosses the writer's 1 MiB buffer.
 Bytes ContentOfB(int i)
@@ -28,30 +21,46 @@ Bytes ContentOfB(int i)
     return PatternBytes(size, static_cast<std::uint8_t>(i));
 }
 
+class Concurrency : public CarrierTest {
+protected:
+    void TearDown() override
+    {
+        core::testing::SetStrongWriteCost(std::nullopt);
+        CarrierTest::TearDown();
+    }
+
+    // Writer A hides texts "A0", "A1", ..., writer B files of changing size
+    // named bN.bin (N = i mod 4), each in a process of its own, so an
+    // interleaved byte would break a block. Both must finish.
+    void RunTwoWriters(const std::string& carrier, int blocksEach, BlockCipher cipher, const char* passwordA,
+                       const char* passwordB, const std::string& filePrefix)
+    {
+        const pid_t a = StartInChild([&] {
+            for (int i = 0; i < blocksEach; ++i) {
+                if (Error error = HideText(carrier, passwordA, "A" + std::to_string(i), cipher); !error)
+                    return error;
+            }
+            return Success();
+        });
+        const pid_t b = StartInChild([&] {
+            for (int i = 0; i < blocksEach; ++i) {
+                const std::string file = PathOf(filePrefix + std::to_string(i % 4) + ".bin");
+                WriteAll(file, ContentOfB(i));
+                if (Error error = HideFile(carrier, passwordB, file, cipher); !error)
+                    return error;
+            }
+            return Success();
+        });
+        ASSERT_TRUE(WaitForChild(a));
+        ASSERT_TRUE(WaitForChild(b));
+    }
+};
+
 TEST_F(Concurrency, TwoWritersHundredsOfBlocksEach)
 {
     const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", kSanitizedBuild ? 100 : 300);
     const std::string carrier = MakeCarrier();
-    // Writer A hides texts, writer B files of changing size, so an
-    // interleaved byte would break a block.
-    const pid_t a = StartInChild([&] {
-        for (int i = 0; i < blocksEach; ++i) {
-            if (Error error = HideText(carrier, "writerA", "A" + std::to_string(i)); !error)
-                return error;
-        }
-        return Success();
-    });
-    const pid_t b = StartInChild([&] {
-        for (int i = 0; i < blocksEach; ++i) {
-            const std::string file = PathOf("b" + std::to_string(i % 4) + ".bin");
-            WriteAll(file, ContentOfB(i));
-            if (Error error = HideFile(carrier, "writerB", file); !error)
-                return error;
-        }
-        return Success();
-    });
-    ASSERT_TRUE(WaitForChild(a));
-    ASSERT_TRUE(WaitForChild(b));
+    RunTwoWriters(carrier, blocksEach, BlockCipher::Legacy, "writerA", "writerB", "b");
 
     const auto listed = ListBlocks(carrier);
     ASSERT_TRUE(listed);
@@ -95,24 +104,7 @@ TEST_F(Concurrency, TwoStrongWritersInterleaved)
     const int blocksEach = FromEnvironment("TAVRISK_CONCURRENT_BLOCKS", kSanitizedBuild ? 100 : 300) / 3;
     core::testing::SetStrongWriteCost(StrongCost{1, 8}); // the children inherit it
     const std::string carrier = MakeCarrier();
-    const pid_t a = StartInChild([&] {
-        for (int i = 0; i < blocksEach; ++i) {
-            if (Error error = HideText(carrier, "writerA-strong", "A" + std::to_string(i), BlockCipher::Strong); !error)
-                return error;
-        }
-        return Success();
-    });
-    const pid_t b = StartInChild([&] {
-        for (int i = 0; i < blocksEach; ++i) {
-            const std::string file = PathOf("s" + std::to_string(i % 4) + ".bin");
-            WriteAll(file, ContentOfB(i));
-            if (Error error = HideFile(carrier, "writerB-strong", file, BlockCipher::Strong); !error)
-                return error;
-        }
-        return Success();
-    });
-    ASSERT_TRUE(WaitForChild(a));
-    ASSERT_TRUE(WaitForChild(b));
+    RunTwoWriters(carrier, blocksEach, BlockCipher::Strong, "writerA-strong", "writerB-strong", "s");
 
     const auto listed = ListBlocks(carrier);
     ASSERT_TRUE(listed);

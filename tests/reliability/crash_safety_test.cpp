@@ -142,6 +142,22 @@ protected:
         return isA;
     }
 
+    // A hide of the payload in a child killed when it comes to read the file
+    // to hide at offset: the torn tail and its note stay as the kill left them.
+    ChildOutcome HideKilledAtSourceOffset(std::uint64_t offset)
+    {
+        static std::uint64_t killAt;
+        killAt = offset;
+        return RunInChild([&] { return HidePayload(); },
+                          [] {
+                              core::testing::TestHooks().beforeSourceRead = [](const std::string&, std::uint64_t at) {
+                                  if (at >= killAt)
+                                      ::raise(SIGKILL);
+                                  return 0;
+                              };
+                          });
+    }
+
     void CutNewest()
     {
         const auto newest = UnlockLastBlock(m_carrier, kPassword);
@@ -353,15 +369,7 @@ TEST_P(CrashSafety, KilledAtEachStep)
     }
     // A torn hide left as it was (nobody repaired it yet) does not hide the
     // blocks before it from a remove either.
-    const auto outcome = RunInChild([&] { return HidePayload(); },
-                                    [] {
-                                        core::testing::TestHooks().beforeSourceRead = [](const std::string&, std::uint64_t offset) {
-                                            if (offset >= (1u << 20))
-                                                ::raise(SIGKILL);
-                                            return 0;
-                                        };
-                                    });
-    EXPECT_FALSE(outcome.exited);
+    EXPECT_FALSE(HideKilledAtSourceOffset(1u << 20).exited);
     EXPECT_GT(RawSize(), withText.size());
     const auto text = UnlockLastBlock(m_carrier, kPassword);
     ASSERT_TRUE(text);
@@ -375,15 +383,7 @@ TEST_P(CrashSafety, KilledAtEachStep)
 // every byte; the original is still repaired.
 TEST_P(CrashSafety, TornAppendCopiedWithItsNoteIsRepairedOnlyWhereItHappened)
 {
-    const auto outcome = RunInChild([&] { return HidePayload(); },
-                                    [] {
-                                        core::testing::TestHooks().beforeSourceRead = [](const std::string&, std::uint64_t offset) {
-                                            if (offset >= (2u << 20))
-                                                ::raise(SIGKILL);
-                                            return 0;
-                                        };
-                                    });
-    ASSERT_FALSE(outcome.exited);
+    ASSERT_FALSE(HideKilledAtSourceOffset(2u << 20).exited);
     const Bytes torn = ReadWhole(m_carrier);
     ASSERT_GT(torn.size(), m_before.size());
     const std::string copy = PathOf("copy.jpg");
