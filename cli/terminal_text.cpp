@@ -78,7 +78,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool keepLineBreaks)
             ++i;
             continue;
         }
-        const bool lineBreak = codePoint == '\n' || codePoint == '\t';
+        // A carriage return before a line feed (a Windows line end) cannot hide anything.
+        const bool lineBreak = codePoint == '\n' || codePoint == '\t'
+                               || (codePoint == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
         if ((codePoint < 0x20 && !(keepLineBreaks && lineBreak)) || codePoint == 0x7F)
             AppendEscape(out, "\\x%02X", codePoint);
         else if (codePoint >= 0x80 && codePoint <= 0x9F)

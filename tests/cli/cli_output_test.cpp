@@ -72,7 +72,7 @@ TEST_F(CliTest, StoredNameWithControlCharactersCannotDriveTheTerminal)
 
 TEST_F(CliTest, RetrievedTextIsEscapedOnATerminalAndExactInAPipe)
 {
-    const std::string text = "line one\n\tline two " + kOsc52 + " \xc2\x9b" + "2J \xff end";
+    const std::string text = "line one\r\n\tline two " + kOsc52 + " \xc2\x9b" + "2J \xff over\rwritten";
     AppendBlock(Carrier(), core::BuildTextBlock("abcd", text));
 
     const CliRun piped = RunCliWithPassword({"retrieve", Carrier()}, "abcd");
@@ -83,8 +83,10 @@ TEST_F(CliTest, RetrievedTextIsEscapedOnATerminalAndExactInAPipe)
     EXPECT_EQ(shown.exitCode, 0) << shown.out;
     EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find('\x07'), std::string::npos) << shown.out;
-    // The terminal turns each \n into \r\n; tabs and line feeds stay.
-    EXPECT_NE(shown.out.find("line one\r\n\tline two \\x1B]52;c;SGVsbG8=\\x07 \\u009B2J \\xFF end"), std::string::npos)
+    // The terminal turns each \n into \r\n; tabs and a Windows line end stay,
+    // a lone carriage return does not.
+    EXPECT_NE(shown.out.find("line one\r\r\n\tline two \\x1B]52;c;SGVsbG8=\\x07 \\u009B2J \\xFF over\\x0Dwritten"),
+              std::string::npos)
         << shown.out;
 }
 
