@@ -169,10 +169,15 @@ QString CDlgHideData::ChooseFileToHide(const QString& nameFilter)
 
 QString CDlgHideData::textBoxContent() const
 {
-    // The raw text keeps what the user typed (no-break spaces included); only
-    // the block breaks between lines become line feeds.
+    // Every line break in the box -- Enter starts a new block, Shift+Enter
+    // puts in a line separator -- comes out as CR LF, as a Windows edit control
+    // gives it: carriers made there hold their texts so, and every reader
+    // shows CR LF as one line break. The raw text keeps the rest as typed
+    // (no-break spaces included).
+    const QString lineBreak = QStringLiteral("\r\n");
     QString text = m_editText->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, lineBreak);
+    text.replace(QChar::LineSeparator, lineBreak);
     return text;
 }
 
