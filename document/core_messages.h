@@ -12,7 +12,9 @@ struct Error;
 QString LowMemoryText();             // string 130
 QString InvalidPasswordText();       // no data and a wrong password alike
 QString HideSuccessText();
-QString CantOpenFileText(const QString& path);  // "Error-can't open file " + path, nothing added
+// "Error-can't open file " + path, then the system's reason for osError (an
+// errno value) on a line of its own when there is one.
+QString CantOpenFileText(const QString& path, int osError);
 QString OverwriteQuestionText(const QString& path);
 QString ExtractSuccessText(const QString& path);
 QString RemoveSuccessText(const QString& imagePath);

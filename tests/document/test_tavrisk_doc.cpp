@@ -371,9 +371,10 @@ private slots:
         QTest::addColumn<unsigned>("icon");
         QTest::newRow("file to hide missing") << "picture.bmp" << "gone.txt"
             << "<file> was not found." << MB_ICONSTOP;
+        // The system's reason follows on a line of its own.
         QTest::newRow("image missing") << "gone.jpg" << ""
-            << "Error-can't open file <image>" << MB_ICONEXCLAMATION;
-        QTest::newRow("new document") << "" << "" << "Error-can't open file " << MB_ICONEXCLAMATION;
+            << "Error-can't open file <image>\n<ENOENT>" << MB_ICONEXCLAMATION;
+        QTest::newRow("new document") << "" << "" << "Error-can't open file \n<ENOENT>" << MB_ICONEXCLAMATION;
         QTest::newRow("image is a folder") << "." << ""
             << "Error-can't open file <image>\nIt is not a regular file.\nNothing has been changed."
             << MB_ICONEXCLAMATION;
@@ -387,6 +388,7 @@ private slots:
         const QString imagePath = image.isEmpty() ? QString() : image == "." ? m_work : path(image);
         const QString filePath = toHide.isEmpty() ? QString() : path(toHide);
         expected.replace("<image>", imagePath).replace("<file>", filePath);
+        expected.replace("<ENOENT>", QString::fromLocal8Bit(std::strerror(ENOENT)));
 
         ScriptedUserInterface ui;
         CTavriskDoc doc(ui);
