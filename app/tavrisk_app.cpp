@@ -7,6 +7,7 @@
 #include "dialogs/maker_site.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
+#include "framework/desktop_opener.h"
 #include "framework/file_filter.h"
 #include "framework/message_box.h"
 #include "framework/user_interface.h"
@@ -119,12 +120,23 @@ void CTavriskApp::OnFileOpen()
 
 void CTavriskApp::OnHelpContent()
 {
-    m_ui.OpenUrl(QUrl::fromLocalFile(HelpPagePath()));
+    OpenOnDesktop(QUrl::fromLocalFile(HelpPagePath()), QStringLiteral("the help page"));
 }
 
 void CTavriskApp::OnGoToWebSite()
 {
-    m_ui.OpenUrl(QUrl(QString::fromLatin1(kMakerWebSiteUrl)));
+    OpenOnDesktop(QUrl(QString::fromLatin1(kMakerWebSiteUrl)), QStringLiteral("the web site"));
+}
+
+void CTavriskApp::OpenOnDesktop(const QUrl& url, const QString& subject)
+{
+    // The desktop may report a failure after this returns, when the program
+    // it started for the URL gives up.
+    const QPointer<CTavriskApp> self(this);
+    m_ui.OpenUrl(url, [self, url, subject](OpenUrlFailure failure) {
+        if (self)
+            self->m_ui.ShowMessage(OpenUrlFailureText(subject, url, failure), MB_OK);
+    });
 }
 
 void CTavriskApp::OnAppExit()

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -59,6 +60,10 @@ public:
     void OnUpdateRecentFileMenu(CCmdUI& ui);
 
 private:
+    // Hands url to the desktop; a failure is reported naming subject ("the
+    // help page"), the file or address, and what is missing.
+    void OpenOnDesktop(const QUrl& url, const QString& subject);
+
     IUserInterface& m_ui;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;

@@ -44,14 +44,19 @@ QString MailUnavailableText()
     return QStringLiteral("Unable to load mail system support.");
 }
 
-QString MailInvalidText()
-{
-    return QStringLiteral("Mail system DLL is invalid.");
-}
-
 QString MailFailedText()
 {
     return QStringLiteral("Send Mail failed to send message.");
+}
+
+QString MailProgramMissingText()
+{
+    return QStringLiteral("xdg-email (package xdg-utils) is not installed.");
+}
+
+QString NoMailClientText()
+{
+    return QStringLiteral("No mail program is set up on this desktop.");
 }
 
 QString ErrorPath(const Error& error, const QString& fallback)

@@ -19,10 +19,12 @@ QString OverwriteQuestionText(const QString& path);
 QString ExtractSuccessText(const QString& path);
 QString RemoveSuccessText(const QString& imagePath);
 
-// Mail texts of the framework's Send Mail.
+// Mail texts of the framework's Send Mail, and what is missing when the
+// mail system cannot be used: xdg-email itself, or a mail program for it.
 QString MailUnavailableText();
-QString MailInvalidText();
 QString MailFailedText();
+QString MailProgramMissingText();
+QString NoMailClientText();
 
 // The path an error concerns, as the user reads it; fallback when it names none.
 QString ErrorPath(const tavrisk::core::Error& error, const QString& fallback);

@@ -34,6 +34,8 @@ private slots:
     void recentEntryOpensAndMenuShowsShortNames();
     void commandLineFileOpensNothing();
     void helpAndWebSiteGoToTheDesktop();
+    void helpAndWebSiteFailuresNameWhatIsMissing_data();
+    void helpAndWebSiteFailuresNameWhatIsMissing();
     void missingFileStillOpensAndReportsOnce();
     void aboutShowsTheAboutBoxModally();
     void abbreviation_data();
@@ -161,6 +163,30 @@ void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm")).toString());
     QCOMPARE(urls[1].text, QStringLiteral("http://www.orvane.example.com/"));
     QVERIFY(ui.calls(UiCallKind::MessageBox).isEmpty());
+}
+
+void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no browser") << int(OpenUrlFailure::NoProgram) << "No web browser is set up on this desktop.";
+    QTest::newRow("page missing") << int(OpenUrlFailure::FileMissing) << "The file does not exist.";
+    QTest::newRow("browser failed") << int(OpenUrlFailure::ProgramFailed) << "The web browser reported a failure.";
+}
+
+void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, reason);
+    ScriptedUserInterface ui;
+    ui.setOpenUrlFailure(OpenUrlFailure(failure));
+    StartedApp started(ui);
+    QVERIFY(ChooseMenuItem(started.frame(), ID_HELP_CONTENT));
+    QVERIFY(ChooseMenuItem(started.frame(), ID_GO_TO_WEB_SITE));
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm");
+    QCOMPARE(ui.messages(),
+             (QStringList{QStringLiteral("Unable to open the help page:\n") + page + QLatin1Char('\n') + reason,
+                          QStringLiteral("Unable to open the web site:\nhttp://www.orvane.example.com/\n") + reason}));
 }
 
 void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()

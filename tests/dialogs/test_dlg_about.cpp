@@ -6,11 +6,14 @@
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
 #include "dialogs/shell_open.h"
+#include "recording_presenter.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +63,7 @@ private slots:
     void onlyTheLinkTakesPressesAndShowsTheHand();
     void linkOpensSiteAndBoxStaysOpen();
     void linkPressDuringModalRunLeavesBoxOpen();
+    void linkWithoutBrowserSaysWhatIsMissing();
 };
 
 void TestDlgAbout::templateControls_data()
@@ -225,6 +229,32 @@ void TestDlgAbout::linkPressDuringModalRunLeavesBoxOpen()
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QVERIFY(openAfterPress);
     QCOMPARE(shell.opened.size(), 1);
+}
+
+// No browser on the desktop: the opener (a stand-in xdg-open on PATH that
+// answers as the real one does then) says so, and a box tells the user.
+void TestDlgAbout::linkWithoutBrowserSaysWhatIsMissing()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    RecordingPresenter boxes;
+    CAboutDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, label(dialog, 1025)->geometry().center());
+    qputenv("PATH", oldPath);
+    QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "Unable to open the link:\nhttp://www.orvane.example.com/\n"
+                                    "No web browser is set up on this desktop.")});
+    QVERIFY(dialog.isVisible());
 }
 
 QTEST_MAIN(TestDlgAbout)

@@ -758,11 +758,16 @@ private slots:
         QTest::addColumn<ProcessOutcome>("outcome");
         QTest::addColumn<QString>("message");    // "" for none
         QTest::newRow("sent") << true << ProcessOutcome{true, false, 0} << QString();
-        QTest::newRow("cannot start") << true << ProcessOutcome{} << MailUnavailableText();
-        QTest::newRow("no mail client") << true << ProcessOutcome{true, false, 3} << MailInvalidText();
+        // The first line is the framework's; the second names what is missing.
+        const QString noXdgEmail =
+            QStringLiteral("Unable to load mail system support.\nxdg-email (package xdg-utils) is not installed.");
+        QTest::newRow("cannot start") << true << ProcessOutcome{} << noXdgEmail;
+        QTest::newRow("no mail program")
+            << true << ProcessOutcome{true, false, 3}
+            << QStringLiteral("Unable to load mail system support.\nNo mail program is set up on this desktop.");
         QTest::newRow("failed") << true << ProcessOutcome{true, false, 4} << MailFailedText();
         QTest::newRow("crashed") << true << ProcessOutcome{true, true, 0} << MailFailedText();
-        QTest::newRow("not found") << false << ProcessOutcome{} << MailUnavailableText();
+        QTest::newRow("not found") << false << ProcessOutcome{} << noXdgEmail;
     }
     void sendImage()
     {
