@@ -23,7 +23,7 @@ CTavriskApp::~CTavriskApp()
     ExitInstance();
 }
 
-bool CTavriskApp::InitInstance(const QStringList& arguments)
+bool CTavriskApp::InitInstance(const QStringList& filesToOpen)
 {
     QCoreApplication::setApplicationName(ApplicationName());
 
@@ -42,9 +42,11 @@ bool CTavriskApp::InitInstance(const QStringList& arguments)
     SetMessageBoxMainWindow(m_pMainWnd.get());
     m_bStarted = true;
 
-    // The command line is read for nothing: a file named there is not opened
-    // and no empty document is made, so the main window always starts empty.
-    (void)arguments;
+    // The desktop hands files to a program on its command line ("Open With",
+    // a double click): each opens as if chosen with Open. No empty document
+    // is made when none is named.
+    for (const QString& path : filesToOpen)
+        OpenDocumentFile(path);
 
     m_pMainWnd->show();
     return true;
