@@ -6,6 +6,7 @@
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
 #include "dialogs/shell_open.h"
+#include "dialogs/svg_artwork.h"
 #include "recording_presenter.h"
 
 #include <QFile>
@@ -105,31 +106,25 @@ void TestDlgAbout::templateControls()
 void TestDlgAbout::picturesAndFrames()
 {
     AboutProbe dialog;
-    QSize bannerSize;
-    QSize iconSize;
+    CSvgPicture* banner = nullptr;
+    CSvgPicture* icon = nullptr;
     int frames = 0;
     for (QObject* child : dialog.children()) {
-        if (auto* picture = qobject_cast<QLabel*>(child)) {
-            const QPixmap pixmap = picture->pixmap();
-            if (pixmap.width() > 100) {
-                bannerSize = pixmap.size();
-                QCOMPARE(picture->pos(), dialog.du(QRect(7, 7, 223, 38)).topLeft());
-            } else {
-                iconSize = pixmap.size();
-                QCOMPARE(picture->pos(), dialog.du(QRect(12, 91, 21, 20)).topLeft());
-            }
-        }
+        if (auto* picture = qobject_cast<CSvgPicture*>(child))
+            (picture->width() > 100 ? banner : icon) = picture;
         if (auto* frame = qobject_cast<QGroupBox*>(child)) {
             QVERIFY(frame->title().isEmpty());
             ++frames;
         }
     }
-    QCOMPARE(bannerSize, QSize(335, 61));
-    QCOMPARE(iconSize, QSize(32, 32));
+    QVERIFY(banner && icon);
+    QCOMPARE(banner->geometry(), QRect(dialog.du(QRect(7, 7, 223, 38)).topLeft(), QSize(335, 61)));
+    QCOMPARE(icon->geometry(), QRect(dialog.du(QRect(12, 91, 21, 20)).topLeft(), QSize(32, 32)));
+    QVERIFY(banner->isValid() && icon->isValid());
     QCOMPARE(frames, 2);
     // The banner is drawn artwork, not an empty picture.
-    const QImage banner = LoadAboutBanner().toImage();
-    QVERIFY(banner.pixelColor(0, 0) != banner.pixelColor(100, 30) || banner.pixelColor(0, 0) != banner.pixelColor(334, 60));
+    const QImage drawn = banner->grab().toImage();
+    QVERIFY(drawn.pixelColor(0, 0) != drawn.pixelColor(100, 30) || drawn.pixelColor(0, 0) != drawn.pixelColor(334, 60));
 }
 
 void TestDlgAbout::captionStyling_data()
