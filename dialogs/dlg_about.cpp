@@ -4,7 +4,10 @@
 #include "dialogs/maker_site.h"
 #include "dialogs/svg_artwork.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
+#include <QPalette>
 #include <QPushButton>
 
 namespace {
@@ -44,6 +47,21 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     for (QWidget* w : {icon, static_cast<QWidget*>(&m_ctlVersion), ok, static_cast<QWidget*>(&m_ctlCopyright),
                        static_cast<QWidget*>(&m_ctlWebLink), frameText, frameIcon, banner})
         w->lower();
+    KeepLightFace();
+}
+
+void CAboutDlg::KeepLightFace()
+{
+    const bool darkDesktop = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    // The classic dialog face; a default palette inherits the desktop's again.
+    setPalette(darkDesktop ? QPalette(QColor(0xF0, 0xF0, 0xF0)) : QPalette());
+}
+
+void CAboutDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        KeepLightFace();
+    TkDialog::changeEvent(event);
 }
 
 void CAboutDlg::addLabel(CLinkLabel& label, int id, const QString& text, unsigned style, const QRect& du)

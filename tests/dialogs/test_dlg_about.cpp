@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class ShellCapture {
@@ -65,6 +68,7 @@ private slots:
     void linkOpensSiteAndBoxStaysOpen();
     void linkPressDuringModalRunLeavesBoxOpen();
     void linkWithoutBrowserSaysWhatIsMissing();
+    void captionsReadableOnDarkPalette();
 };
 
 void TestDlgAbout::templateControls_data()
@@ -250,6 +254,55 @@ void TestDlgAbout::linkWithoutBrowserSaysWhatIsMissing()
                                     "Unable to open the link:\nhttp://www.orvane.example.com/\n"
                                     "No web browser is set up on this desktop.")});
     QVERIFY(dialog.isVisible());
+}
+
+namespace {
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double Luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// A dark desktop palette: the three lines keep their fixed colours, and what
+// lies behind them keeps them readable. Orange on the classic light face is
+// the box's own design, at a contrast of about 2.2; black and blue do far better.
+void TestDlgAbout::captionsReadableOnDarkPalette()
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(QPalette(QColor(0x35, 0x35, 0x35)));
+    QCoreApplication::sendPostedEvents();
+    {
+        CAboutDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int id : {1023, 1024, 1025}) {
+            CLinkLabel* line = label(dialog, id);
+            const QImage shot = line->grab().toImage();
+            QMap<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QRgb background = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(background))
+                    background = it.key();
+            const QColor ink = ColorRefToQColor(line->captionColor());
+            QVERIFY(counts.contains(ink.rgb()));  // drawn in its fixed colour
+            QVERIFY2(Contrast(ink, QColor(background)) >= 2.0,
+                     qPrintable(QStringLiteral("line %1: contrast %2").arg(id).arg(Contrast(ink, QColor(background)))));
+        }
+    }
+    QApplication::setPalette(original);
+    QCoreApplication::sendPostedEvents();
 }
 
 QTEST_MAIN(TestDlgAbout)
