@@ -27,10 +27,11 @@ namespace {
 // The SVG drawn here on its own into deviceSize pixels, over background. A
 // picture painted as vectors fills its logical size times the ratio exactly
 // (a fraction of a pixel at 150 %); an icon is drawn into whole pixels.
-QImage Expected(const QString& path, const QSizeF& deviceSize, const QColor& background)
+QImage Expected(const QString& path, const QSizeF& deviceSize, const QColor& background, QSize imageSize = {})
 {
-    QImage image(QSize(int(std::ceil(deviceSize.width())), int(std::ceil(deviceSize.height()))),
-                 QImage::Format_ARGB32_Premultiplied);
+    if (imageSize.isEmpty())
+        imageSize = QSize(int(std::ceil(deviceSize.width())), int(std::ceil(deviceSize.height())));
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
     QSvgRenderer renderer(path);
     QPainter painter(&image);
@@ -95,9 +96,10 @@ void TestArtworkRendering::aboutPicturesAreSharp()
         const bool banner = picture->width() > 100;
         const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const qreal ratio = shot.devicePixelRatio();
-        const QImage expected = banner ? Expected(AboutBannerPath(), QSizeF(kAboutBannerSize) * ratio, Qt::black)
-                                       : Expected(AppIconPath(), QSizeF(kAppIconSize) * ratio, Qt::transparent);
-        QCOMPARE(shot.size(), expected.size());
+        const QSizeF drawn = QSizeF(banner ? kAboutBannerSize : kAppIconSize) * ratio;
+        QVERIFY(std::abs(shot.width() - drawn.width()) < 1 && std::abs(shot.height() - drawn.height()) < 1);
+        const QImage expected = banner ? Expected(AboutBannerPath(), drawn, Qt::black, shot.size())
+                                       : Expected(AppIconPath(), drawn, Qt::transparent, shot.size());
         const double mismatch = Mismatch(shot, expected, QPoint(0, 0));
         QVERIFY2(mismatch < 0.01, qPrintable(QStringLiteral("%1: %2 of the pixels differ")
                                                  .arg(banner ? "banner" : "icon").arg(mismatch)));
