@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 // The most one decode may take, everything counted together: the file's
 // picture bytes read into memory, the decoder's own picture or tables and
 // the store below. A header that asks for more is refused before anything
-// is decoded. A 24-megapixel JPEG photo needs about 170 MiB.
+// is decoded. A 24-megapixel JPEG photo needs about 165 MiB.
 inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{512} << 20;
 
 // Zeroed pixel memory. It comes from calloc, so a large store is the
@@ -21,6 +22,15 @@ inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{512} << 20;
 // and nothing is written twice.
 class DibBits {
 public:
+    DibBits() = default;
+    DibBits(DibBits&& other) noexcept : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)) {}
+    DibBits& operator=(DibBits&& other) noexcept
+    {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
+
     // False when the memory cannot be had.
     bool Allocate(std::size_t size);
     void Reset() { m_data.reset(); m_size = 0; }

@@ -720,7 +720,9 @@ void TestDibImage::failedLoadLeavesObjectEmpty_data()
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    QImage square(4, 4, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    square.save(&buffer, "PNG");
     QTest::newRow("PNG named .jpg") << "png.jpg" << png;
 }
 
