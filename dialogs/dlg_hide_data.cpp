@@ -134,10 +134,8 @@ bool CDlgHideData::OnInitDialog()
     m_bHideFile = 0;
     SetDlgItemText(IDC_NOTE, m_bHasHiddenData == 1 ? ReplaceNoteText() : QString());
     m_checkStrong->setChecked(m_bStrongEncryption != 0);
-    // A picture that does not decode simply leaves the preview showing its text.
-    if (!m_strImagePath.isEmpty())
-        m_image.Load(m_strImagePath);
-    m_preview->setImage(&m_image);
+    // Without a decoded picture the preview simply shows its text.
+    m_preview->setImage(m_pPicture.get());
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "document/dib_image.h"
 
-#include "document/dib_image_buffer.h"
-#include "document/dib_image_reader.h"
+#include "document/bmp_decoder.h"
 #include "document/gif_decoder.h"
+#include "document/jpeg_decoder.h"
+#include "document/jpeg_frame.h"
+#include "document/picture_file.h"
 #include "document/stretch_blit.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -18,13 +19,21 @@ namespace {
 
 std::int32_t Decode(const QString& path, DibBuffer& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return E_FAIL_STATUS;
-    const QByteArray head = file.read(6);
-    file.close();
-    // GIFs go to giflib: Qt's reader would expand them to true colour.
-    return LooksLikeGif(head) ? DecodeGif(path, out) : DecodeWithQt(path, out);
+    QByteArray bytes;
+    if (const std::int32_t status = ReadPictureBytes(path, bytes); status != S_OK_STATUS)
+        return status;
+    const PictureBytes picture(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size()));
+    const std::uint64_t budget = kMaxDecodeBytes - picture.size();  // the bytes read count too
+    // The content decides, never the name, and nothing else Qt's plugins read
+    // (SVG, PNG, ...) is a carrier.
+    if (LooksLikeJpeg(picture))
+        return DecodeJpeg(bytes, budget, out);
+    if (LooksLikeGif(picture))
+        return DecodeGif(picture, budget, out);
+    if (LooksLikeBmp(picture))
+        return DecodeBmp(picture, budget, out);
+    return E_FAIL_STATUS;
 }
 
 // The part of the destination rectangle that can reach the pixels the painter
@@ -147,7 +156,7 @@ void CDibImage::Destroy()
 {
     if (IsNull())
         return;
-    m_bits = {};
+    m_bits.Reset();
     m_palette = {};
     m_width = 0;
     m_height = 0;

@@ -17,6 +17,7 @@ void CTavriskDoc::OnHideData()
     request.imagePath = m_strImagePath;
     request.text = QStringLiteral("Enter text to hide.");
     request.hasHiddenData = false;
+    request.picture = GetPicture();
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
         return;

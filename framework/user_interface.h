@@ -12,13 +12,19 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+
+class CDibImage;
 
 // What the data-entry dialog starts with.
 struct HideDataRequest {
-    QString imagePath;           // the carrier, for the preview
+    QString imagePath;           // the carrier
     QString text;                // the text shown first
     bool hasHiddenData = false;  // true shows the replace note
     bool strong = false;         // the data edited is strongly encrypted: "Use strong encryption" starts ticked
+    // The carrier's decoded picture for the preview, the very one its view
+    // shows (shared, never changed); null when the file does not decode.
+    std::shared_ptr<const CDibImage> picture{};
 };
 
 // What the data-entry dialog gives back; the fields count only after IDOK.

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QRgb kTopLeft = qRgb(255, 0, 0);
@@ -155,8 +157,11 @@ void TestViewRendering::previewShowsTheWholePicture()
     const QString path =
         m_files.filePath(QStringLiteral("preview-%1x%2.bmp").arg(picture.width()).arg(picture.height()));
     QVERIFY(WriteQuarters(path, picture.width(), picture.height()));
+    auto decoded = std::make_shared<CDibImage>();
+    QCOMPARE(decoded->Load(path), S_OK_STATUS);
     CDlgHideData dlg;
     dlg.m_strImagePath = path;
+    dlg.m_pPicture = decoded;  // as the document hands over its view's picture
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
+#include "document/dib_image.h"
 #include "recording_presenter.h"
 
 #include <QCheckBox>
@@ -583,8 +584,10 @@ private slots:
         CDlgHideData dlg;
         dlg.m_strImagePath = writeImage(dir, QStringLiteral("carrier.bmp"), picture.width(), picture.height());
         QVERIFY(!dlg.m_strImagePath.isEmpty());
+        auto decoded = std::make_shared<CDibImage>();
+        QCOMPARE(decoded->Load(dlg.m_strImagePath), S_OK_STATUS);
+        dlg.m_pPicture = decoded;
         showDialog(dlg);
-        QVERIFY(!dlg.m_image.IsNull());
 
         const QImage shot = dlg.preview()->grab().toImage();
         const QSize box = dlg.preview()->size();
@@ -601,25 +604,24 @@ private slots:
 
     void previewWithoutPictureShowsItsText_data()
     {
-        QTest::addColumn<QString>("content");  // null: no image path
-        QTest::newRow("no path") << QString();
-        QTest::newRow("not an image") << QStringLiteral("plain words, no picture");
+        QTest::addColumn<bool>("emptyPicture");  // false: none at all
+        QTest::newRow("no picture") << false;
+        QTest::newRow("an empty picture") << true;
     }
     void previewWithoutPictureShowsItsText()
     {
-        QFETCH(QString, content);
+        QFETCH(bool, emptyPicture);
         RecordingPresenter boxes;
-        QTemporaryDir dir;
         CDlgHideData dlg;
-        if (!content.isNull()) {
-            dlg.m_strImagePath = dir.filePath(QStringLiteral("fake.jpg"));
-            QFile file(dlg.m_strImagePath);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content.toUtf8());
-        }
+        if (emptyPicture)
+            dlg.m_pPicture = std::make_shared<CDibImage>();
         showDialog(dlg);
-        QVERIFY(dlg.m_image.IsNull());
         QCOMPARE(dlg.preview()->text(), QStringLiteral("Static"));
+        const QImage shot = dlg.preview()->grab().toImage();
+        dlg.preview()->setImage(nullptr);
+        QCOMPARE(dlg.preview()->grab().toImage(), shot);  // drawn as with no picture at all
+        dlg.preview()->setText(QString());
+        QVERIFY(dlg.preview()->grab().toImage() != shot);  // which is the text
         QVERIFY(boxes.requests.isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/dib_image.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
 #include "framework/command_router.h"
@@ -238,6 +239,35 @@ private slots:
         QVERIFY(core::ExtractHiddenFile(Native(m_carrier), block, Native(out), false).ok());
         QCOMPARE(ReadFile(out + QStringLiteral("/payload.bin")), m_payloadBytes);
         QVERIFY(ReadFile(m_carrier).startsWith(m_image));
+    }
+
+    // The data-entry dialog previews the picture the view shows: the
+    // document's one decoded picture, handed over, never decoded again.
+    void dialogsShareTheDocumentsPicture()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();  // as the view's paint asks
+        QVERIFY(shown);
+        QCOMPARE(shown->GetWidth(), 3);
+
+        ui.answerHideDataText(QStringLiteral("hidden"), QStringLiteral("sixsix"));
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.calls(UiCallKind::HideDataDialog).value(0).hideData.picture, shown);
+        QCOMPARE(doc.pictureCache().DecodeCount(), 1);
+
+        // The block changed the file, so the replace dialog gets the picture
+        // decoded afresh once, the same the view shows from then on.
+        ui.answerPassword(QStringLiteral("sixsix"));
+        ui.cancelHideData();
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        const std::shared_ptr<const CDibImage> replaced = ui.calls(UiCallKind::HideDataDialog).value(1).hideData.picture;
+        QVERIFY(replaced);
+        QCOMPARE(doc.GetPicture(), replaced);
+        QCOMPARE(doc.pictureCache().DecodeCount(), 2);
     }
 
     // "Use strong encryption" reaches the core; retrieving strong text and
