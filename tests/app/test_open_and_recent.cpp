@@ -38,7 +38,6 @@ private slots:
     void recentEntryOpensAndMenuShowsShortNames();
     void commandLineFilesOpenAsWithOpen();
     void droppedPicturesOpenAsWithOpen();
-    void dropOfNoPictureIsRefused();
     void helpAndWebSiteGoToTheDesktop();
     void helpAndWebSiteFailuresNameWhatIsMissing_data();
     void helpAndWebSiteFailuresNameWhatIsMissing();
@@ -203,11 +202,19 @@ void TestOpenAndRecent::droppedPicturesOpenAsWithOpen()
     QVERIFY(WritePicture(upperCase, 8, 8, Qt::red));
     const QString text = m_files.filePath(QStringLiteral("notes.txt"));
     QVERIFY(WriteNotes(text));
+
+    // No picture among them (a missing one is none): the drag is refused.
+    QMimeData none;
+    none.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.jpg")))});
+    QVERIFY(!DragAndDrop(frame, frame.mdiArea()->geometry().center(), none));
+    QVERIFY(started.app().GetDocTemplate()->documents().isEmpty());
+
+    // The pictures among folders, other files and remote addresses open.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(picture(1)), QUrl::fromLocalFile(text), QUrl::fromLocalFile(m_files.path()),
                   QUrl(QStringLiteral("https://example.org/remote.jpg")), QUrl::fromLocalFile(upperCase)});
 
-    // Onto the empty client area, where the image windows live.
+    // Dropped onto the empty client area, where the image windows live.
     QVERIFY(DragAndDrop(frame, frame.mdiArea()->geometry().center(), data));
     QCOMPARE(started.app().GetDocTemplate()->documents().size(), 2);
     QCOMPARE(started.app().GetRecentFileList().files(), (QStringList{upperCase, picture(1)}));
@@ -219,20 +226,6 @@ void TestOpenAndRecent::droppedPicturesOpenAsWithOpen()
     QCOMPARE(started.app().GetDocTemplate()->documents().size(), 2);
     QCOMPARE(frame.MDIGetActive()->windowTitle(), QStringLiteral("picture1.jpg"));
     QVERIFY(ui.messages().isEmpty());
-}
-
-void TestOpenAndRecent::dropOfNoPictureIsRefused()
-{
-    ScriptedUserInterface ui;
-    StartedApp started(ui);
-    CMainFrame& frame = started.frame();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    const QString text = m_files.filePath(QStringLiteral("notes.txt"));
-    QVERIFY(WriteNotes(text));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.jpg")))});
-    QVERIFY(!DragAndDrop(frame, frame.mdiArea()->geometry().center(), data));
-    QVERIFY(started.app().GetDocTemplate()->documents().isEmpty());
 }
 
 void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
