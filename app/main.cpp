@@ -3,12 +3,23 @@
 
 #include "app/tavrisk_app.h"
 #include "document/dialog_user_interface.h"
+#include "tavrisk/version.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // --version answers before the GUI starts, so it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tavrisk %s\n", tavrisk::kVersion);
+        return 0;
+    }
+
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QString::fromLatin1(tavrisk::kVersion));
     DialogUserInterface ui;
     CTavriskApp theApp(ui);
     if (!theApp.InitInstance(QApplication::arguments().mid(1)))

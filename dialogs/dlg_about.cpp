@@ -2,13 +2,16 @@
 
 #include "dialogs/dialog_resources.h"
 #include "dialogs/maker_site.h"
+#include "tavrisk/version.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-const char kCopyrightLine[] = "Copyright (C) 2026 Orvane";
+// The licence is named here; its text is the LICENSE file, installed with the
+// program as share/doc/tavrisk/copyright.
+const char kCopyrightLine[] = "Copyright (C) 2026 Orvane, MIT License";
 
 DialogTemplate aboutTemplate()
 {
@@ -39,7 +42,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     // stacking order.
     QWidget* icon = addControl(-1, makePicture(LoadAppIcon()), QRect(12, 91, 21, 20));
     icon->resize(32, 32);
-    addLabel(m_ctlVersion, IDC_VERSION, QStringLiteral("Version 1.3"), SS_RIGHT, QRect(154, 49, 76, 14));
+    const QString versionLine = QStringLiteral("Version %1").arg(QLatin1String(tavrisk::kVersion));
+    addLabel(m_ctlVersion, IDC_VERSION, versionLine, SS_RIGHT, QRect(154, 49, 76, 14));
     QWidget* ok = addPushButton(IDOK, QStringLiteral("OK"), QRect(93, 122, 50, 16), true);
     addLabel(m_ctlCopyright, IDC_COPYRIGHT, QString::fromLatin1(kCopyrightLine), SS_LEFT, QRect(66, 88, 147, 13));
     addLabel(m_ctlWebLink, IDC_WEBLINK, QString::fromLatin1(kMakerWebSite), SS_LEFT, QRect(66, 101, 115, 14));
