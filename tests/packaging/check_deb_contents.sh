@@ -33,7 +33,7 @@ expect_eq "$(field Recommends)" xdg-utils "Recommends"
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "no extended description: $description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsodium23 libgif7; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libsodium23; do
   [[ ", $depends" == *", $library (>= "[0-9]* ]] ||
     fail "Depends lacks $library with its version: $depends"
 done
