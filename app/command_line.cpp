@@ -1,13 +1,11 @@
 #include "app/command_line.h"
 
+#include "tavrisk/version.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QUrl>
-
-#ifndef TAVRISK_VERSION
-#error "TAVRISK_VERSION comes from the project's version (app/CMakeLists.txt)"
-#endif
 
 namespace {
 
@@ -72,5 +70,5 @@ QString CommandLineHelpText()
 
 QString ProgramVersionText()
 {
-    return QStringLiteral("tavrisk " TAVRISK_VERSION "\n");
+    return QStringLiteral("tavrisk %1\n").arg(QLatin1String(tavrisk::kVersion));
 }

@@ -9,6 +9,7 @@
 #include "app/display_check.h"
 #include "app/tavrisk_app.h"
 #include "document/dialog_user_interface.h"
+#include "tavrisk/version.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QString::fromLatin1(tavrisk::kVersion));
     // Qt has taken its own options out; what is left names the files.
     const CommandLineRequest request = ParseCommandLine(QApplication::arguments());
     if (request.action == CommandLineRequest::Action::Error) {

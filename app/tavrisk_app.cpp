@@ -2,6 +2,7 @@
 
 #include "app/command_strings.h"
 #include "app/doc_template.h"
+#include "app/help_page.h"
 #include "app/main_frame.h"
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
@@ -81,7 +82,7 @@ QString CTavriskApp::OpenFileFilter()
 
 QString CTavriskApp::HelpPagePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm");
+    return FindHelpPage(QCoreApplication::applicationDirPath());
 }
 
 const CommandMap& CTavriskApp::GetCommandMap() const

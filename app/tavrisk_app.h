@@ -47,7 +47,7 @@ public:
 
     // The open dialog's filter, written the platform's way.
     static QString OpenFileFilter();
-    // "TKHelp.htm" in the program's own folder.
+    // "TKHelp.htm" beside the program, or in its installed data folder.
     static QString HelpPagePath();
 
     const CommandMap& GetCommandMap() const override;

@@ -53,3 +53,12 @@ function(tavrisk_add_qtest_at_scale name factor)
     TIMEOUT ${TAVRISK_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=${factor}")
 endfunction()
+
+# tavrisk_add_script_test(NAME SCRIPT ARGS...): a bash script as one ctest,
+# with the test timeout; the script fails (non-zero) on any failed check.
+function(tavrisk_add_script_test name script)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${TAVRISK_TEST_TIMEOUT}
+    ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND};CPACK_COMMAND=${CMAKE_CPACK_COMMAND}")
+endfunction()

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_resources.h"
 #include "dialogs/maker_site.h"
 #include "dialogs/svg_artwork.h"
+#include "tavrisk/version.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 
 namespace {
-const char kCopyrightLine[] = "Copyright (C) 2026 Orvane";
+// The licence is named here; its text is the LICENSE file, installed with the
+// program as share/doc/tavrisk/copyright.
+const char kCopyrightLine[] = "Copyright (C) 2026 Orvane, MIT License";
 
 DialogTemplate aboutTemplate()
 {
@@ -35,7 +38,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     // A static picture control sizes itself to its image.
     QWidget* icon = addControl(-1, new CSvgPicture(AppIconPath(), kAppIconSize, false), QRect(12, 91, 21, 20));
     icon->resize(kAppIconSize);
-    addLabel(m_ctlVersion, IDC_VERSION, QStringLiteral("Version 1.3"), SS_RIGHT, QRect(154, 49, 76, 14));
+    const QString versionLine = QStringLiteral("Version %1").arg(QLatin1String(tavrisk::kVersion));
+    addLabel(m_ctlVersion, IDC_VERSION, versionLine, SS_RIGHT, QRect(154, 49, 76, 14));
     QWidget* ok = addPushButton(IDOK, QStringLiteral("OK"), QRect(93, 122, 50, 16), true);
     addLabel(m_ctlCopyright, IDC_COPYRIGHT, QString::fromLatin1(kCopyrightLine), SS_LEFT, QRect(66, 88, 147, 13));
     addLabel(m_ctlWebLink, IDC_WEBLINK, QString::fromLatin1(kMakerWebSite), SS_LEFT, QRect(66, 101, 115, 14));

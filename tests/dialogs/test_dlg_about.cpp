@@ -10,6 +10,7 @@
 #include "recording_presenter.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -64,6 +65,7 @@ private slots:
     void picturesAndFrames();
     void captionStyling_data();
     void captionStyling();
+    void captionsFitTheirControls();
     void onlyTheLinkTakesPressesAndShowsTheHand();
     void linkOpensSiteAndBoxStaysOpen();
     void linkPressDuringModalRunLeavesBoxOpen();
@@ -77,8 +79,10 @@ void TestDlgAbout::templateControls_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<unsigned>("style");
     QTest::addColumn<QRect>("du");
-    QTest::newRow("version") << 1023 << "Version 1.3" << SS_RIGHT << QRect(154, 49, 76, 14);
-    QTest::newRow("copyright") << 1024 << "Copyright (C) 2026 Orvane" << SS_LEFT << QRect(66, 88, 147, 13);
+    // The version comes from the project (CMake's PROJECT_VERSION), as for --version.
+    QTest::newRow("version") << 1023 << "Version " TAVRISK_PROJECT_VERSION << SS_RIGHT << QRect(154, 49, 76, 14);
+    QTest::newRow("copyright") << 1024 << "Copyright (C) 2026 Orvane, MIT License" << SS_LEFT
+                               << QRect(66, 88, 147, 13);
     QTest::newRow("web site") << 1025 << QString::fromLatin1(kMakerWebSite) << SS_LEFT << QRect(66, 101, 115, 14);
 }
 
@@ -176,6 +180,20 @@ void TestDlgAbout::captionStyling()
         for (int x = 0; x < image.width() && !found; ++x)
             found = image.pixelColor(x, y) == ink;
     QVERIFY(found);
+}
+
+// The longer copyright line (it names the licence) and the version line are
+// shown whole in their template rectangles, in their own fonts.
+void TestDlgAbout::captionsFitTheirControls()
+{
+    CAboutDlg dialog;
+    dialog.show();
+    for (int id : {1023, 1024, 1025}) {
+        CLinkLabel* line = label(dialog, id);
+        const int textWidth = QFontMetrics(line->captionFont()).horizontalAdvance(line->GetWindowText());
+        QVERIFY2(textWidth <= line->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(id).arg(textWidth).arg(line->width())));
+    }
 }
 
 void TestDlgAbout::onlyTheLinkTakesPressesAndShowsTheHand()
