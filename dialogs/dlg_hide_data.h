@@ -42,7 +42,8 @@ public:
 
     explicit CDlgHideData(QWidget* parent = nullptr);
 
-    // Shown first in the text box; after IDOK the text box's content, trimmed.
+    // Shown first in the text box (CR LF, LF or CR break its lines); after IDOK
+    // the text box's content, trimmed, each line break as CR LF.
     QString m_strText;
     // After IDOK the file-path edit's content, trimmed.
     QString m_strFilePath;

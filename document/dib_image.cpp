@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cstring>
@@ -35,21 +36,42 @@ std::int32_t Decode(const QString& path, DibBuffer& out)
     return E_FAIL_STATUS;
 }
 
-// The part of the destination rectangle that can reach the painter's device;
-// a huge destination then costs no more than the device's size.
+// The part of the destination rectangle that can reach the pixels the painter
+// writes to; a huge destination then costs no more than the device's size.
+// The bound comes from the engine's own target (a backing store, pixmap or
+// image, sized in device pixels) mapped back through the painter's device
+// transform, which carries the device pixel ratio and the widget's offset in
+// its window: a widget's own size is in logical pixels and would cut the
+// picture short on a high-DPI screen.
 QRect VisiblePart(const QPainter& painter, const QRect& dest)
 {
     QRect visible = dest;
-    const QPaintDevice* device = painter.device();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
     bool invertible = false;
-    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
-    if (device != nullptr && invertible) {
-        const QRectF deviceRect(0, 0, device->width(), device->height());
-        visible &= toLogical.mapRect(deviceRect).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+    if (target != nullptr && invertible) {
+        const QRectF targetRect(0, 0, target->width(), target->height());
+        visible &= toLogical.mapRect(targetRect).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
     if (painter.hasClipping())
         visible &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     return visible;
+}
+
+// Device pixels per logical pixel of the painter's device (2 on a screen
+// scaled to 200 %).
+qreal DeviceRatio(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+// rect (logical pixels) in device pixels, widened to whole pixels.
+QRect ScaledOutward(const QRect& rect, qreal ratio)
+{
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
 }
 
 }  // namespace
@@ -110,15 +132,22 @@ bool CDibImage::Draw(QPainter& painter, int dx, int dy, int dw, int dh, int sx, 
     view.bitsPerPixel = m_bitsPerPixel;
     view.palette = m_palette.constData();
     view.paletteSize = static_cast<int>(m_palette.size());
-    const QImage stretched =
-        StretchNearest(view, QRect(sx, sy, sw, sh), dest.size(), visible.translated(-dest.topLeft()));
+    // Sampled at the device's own pixels: on a high-DPI screen a picture shrunk
+    // to fit keeps the detail the screen can show, and at a ratio of 1 this is
+    // the plain copy into the destination rectangle.
+    const qreal ratio = DeviceRatio(painter);
+    const QSize destPixels(qMax(1, qRound(dw * ratio)), qMax(1, qRound(dh * ratio)));
+    const QRect visiblePixels =
+        ScaledOutward(visible.translated(-dest.topLeft()), ratio) & QRect(QPoint(0, 0), destPixels);
+    QImage stretched = StretchNearest(view, QRect(sx, sy, sw, sh), destPixels, visiblePixels);
     if (stretched.isNull())
         return false;
+    stretched.setDevicePixelRatio(ratio);
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);  // opaque pixels replace, outside ones stay
-    painter.drawImage(visible.topLeft(), stretched);
+    painter.drawImage(QPointF(dest.topLeft()) + QPointF(visiblePixels.topLeft()) / ratio, stretched);
     painter.restore();
     return true;
 }

@@ -69,7 +69,7 @@ void CTavriskDoc::ReportHideError(const core::Error& error, bool fileMode)
             return;
         }
         if (error.path == NativePath(m_strImagePath)) {
-            m_ui.ShowMessage(CantOpenFileText(m_strImagePath), MB_OK);
+            m_ui.ShowMessage(CantOpenFileText(m_strImagePath, error.osError), MB_OK);
             return;
         }
     }

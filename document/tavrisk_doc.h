@@ -93,7 +93,7 @@ private:
     void ReportCoreError(const tavrisk::core::Error& error);
     // The same for hiding a text (fileMode false) or a file: a file to hide
     // that cannot be opened gets the framework's file-error report, an image
-    // that cannot be opened the plain "Error-can't open file " message.
+    // that cannot be opened "Error-can't open file " with the system's reason.
     void ReportHideError(const tavrisk::core::Error& error, bool fileMode);
 
     IUserInterface& m_ui;

@@ -401,9 +401,10 @@ private slots:
         QTest::addColumn<unsigned>("icon");
         QTest::newRow("file to hide missing") << "picture.bmp" << "gone.txt"
             << "<file> was not found." << MB_ICONSTOP;
+        // The system's reason follows on a line of its own.
         QTest::newRow("image missing") << "gone.jpg" << ""
-            << "Error-can't open file <image>" << MB_ICONEXCLAMATION;
-        QTest::newRow("new document") << "" << "" << "Error-can't open file " << MB_ICONEXCLAMATION;
+            << "Error-can't open file <image>\n<ENOENT>" << MB_ICONEXCLAMATION;
+        QTest::newRow("new document") << "" << "" << "Error-can't open file \n<ENOENT>" << MB_ICONEXCLAMATION;
         QTest::newRow("image is a folder") << "." << ""
             << "Error-can't open file <image>\nIt is not a regular file.\nNothing has been changed."
             << MB_ICONEXCLAMATION;
@@ -417,6 +418,7 @@ private slots:
         const QString imagePath = image.isEmpty() ? QString() : image == "." ? m_work : path(image);
         const QString filePath = toHide.isEmpty() ? QString() : path(toHide);
         expected.replace("<image>", imagePath).replace("<file>", filePath);
+        expected.replace("<ENOENT>", QString::fromLocal8Bit(std::strerror(ENOENT)));
 
         ScriptedUserInterface ui;
         CTavriskDoc doc(ui);
@@ -786,11 +788,16 @@ private slots:
         QTest::addColumn<ProcessOutcome>("outcome");
         QTest::addColumn<QString>("message");    // "" for none
         QTest::newRow("sent") << true << ProcessOutcome{true, false, 0} << QString();
-        QTest::newRow("cannot start") << true << ProcessOutcome{} << MailUnavailableText();
-        QTest::newRow("no mail client") << true << ProcessOutcome{true, false, 3} << MailInvalidText();
+        // The first line is the framework's; the second names what is missing.
+        const QString noXdgEmail =
+            QStringLiteral("Unable to load mail system support.\nxdg-email (package xdg-utils) is not installed.");
+        QTest::newRow("cannot start") << true << ProcessOutcome{} << noXdgEmail;
+        QTest::newRow("no mail program")
+            << true << ProcessOutcome{true, false, 3}
+            << QStringLiteral("Unable to load mail system support.\nNo mail program is set up on this desktop.");
         QTest::newRow("failed") << true << ProcessOutcome{true, false, 4} << MailFailedText();
         QTest::newRow("crashed") << true << ProcessOutcome{true, true, 0} << MailFailedText();
-        QTest::newRow("not found") << false << ProcessOutcome{} << MailUnavailableText();
+        QTest::newRow("not found") << false << ProcessOutcome{} << noXdgEmail;
     }
     void sendImage()
     {
