@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-packages.sh
-tavrisk_ensure_packages "${TAVRISK_PACKAGES[@]}"
+tavrisk_ensure_packages "${TAVRISK_PACKAGES[@]}" "${TAVRISK_TEST_PACKAGES[@]}"
 
 extra=()
 [ "${CI:-}" = "true" ] && extra+=(-DTAVRISK_WERROR=ON)

@@ -1,11 +1,8 @@
 #include "app/app_resources.h"
 
 #include "dialogs/dialog_resources.h"
+#include "dialogs/svg_artwork.h"
 #include "framework/command_ids.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 
 // Outside any namespace, as the resource registration macro requires.
 static void registerAppResources()
@@ -19,42 +16,18 @@ void InitAppResources()
     (void)registered;
 }
 
-QPixmap RenderSvg(const QString& path, const QSize& size)
-{
-    InitAppResources();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return QPixmap::fromImage(image);
-}
-
-namespace {
-QIcon IconAt(const QString& path, std::initializer_list<int> sizes)
-{
-    QIcon icon;
-    for (const int side : sizes)
-        icon.addPixmap(RenderSvg(path, QSize(side, side)));
-    return icon;
-}
-} // namespace
-
 QIcon LoadMainIcon()
 {
-    InitDialogResources(); // icon 128 is drawn once, with the About box's resources
-    return IconAt(QStringLiteral(":/dialogs/icon128.svg"), {48, 32, 16});
+    return SvgIcon(AppIconPath());  // icon 128 is one drawing, kept with the About box's resources
 }
 
 QIcon LoadChildIcon()
 {
-    return IconAt(QStringLiteral(":/app/icon129.svg"), {32, 16});
+    InitAppResources();
+    return SvgIcon(QStringLiteral(":/app/icon129.svg"));
 }
 
-QPixmap LoadToolbarImage(int commandId)
+QIcon LoadToolbarImage(int commandId)
 {
     QString name;
     switch (commandId) {
@@ -65,5 +38,6 @@ QPixmap LoadToolbarImage(int commandId)
     case ID_HELP_CONTENT: name = QStringLiteral("help"); break;
     default: return {};
     }
-    return RenderSvg(QStringLiteral(":/app/toolbar_%1.svg").arg(name), kToolbarImageSize);
+    InitAppResources();
+    return SvgIcon(QStringLiteral(":/app/toolbar_%1.svg").arg(name));
 }

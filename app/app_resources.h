@@ -1,10 +1,9 @@
 #pragma once
 // The application's pictures, drawn from SVG sources (resources/) at the
-// sizes the frames use: the main window icon (48, 32 and 16 pixels), the
-// child window icon (32 and 16) and the toolbar images (65 x 35 each).
+// size and device pixel ratio each use asks for: the main window icon, the
+// child window icon and the toolbar images (65 x 35 logical pixels each).
 
 #include <QIcon>
-#include <QPixmap>
 #include <QSize>
 #include <QString>
 
@@ -17,7 +16,4 @@ void InitAppResources();
 QIcon LoadMainIcon();
 QIcon LoadChildIcon();
 // The toolbar image for a command (57601, 131, 132, 135, 138); null if none.
-QPixmap LoadToolbarImage(int commandId);
-
-// An SVG file drawn at size, transparent around the drawing.
-QPixmap RenderSvg(const QString& path, const QSize& size);
+QIcon LoadToolbarImage(int commandId);

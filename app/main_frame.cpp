@@ -6,6 +6,7 @@
 #include "app/doc_template.h"
 #include "app/main_status_bar.h"
 #include "app/main_toolbar.h"
+#include "app/picture_drop.h"
 #include "app/window_menu.h"
 #include "document/tavrisk_doc.h"
 #include "document/tavrisk_view.h"
@@ -13,6 +14,9 @@
 #include "framework/command_ids.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,6 +29,7 @@ CMainFrame::CMainFrame(CDocTemplate& docTemplate, CCmdTarget& application, QWidg
       m_pBinder(new CommandActionBinder(m_router, this))
 {
     setObjectName(QStringLiteral("mainFrame"));
+    setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame()
@@ -208,6 +213,30 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Documents are never modified: everything closes without a question.
     m_docTemplate.CloseAllDocuments();
     event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && !DroppedPictures(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData() && !DroppedPictures(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData())
+        return;
+    const QStringList pictures = DroppedPictures(*event->mimeData());
+    if (pictures.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString& path : pictures)
+        m_docTemplate.OpenDocumentFile(path);
 }
 
 QMenu* CMainFrame::createPopupMenu()

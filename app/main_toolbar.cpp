@@ -53,10 +53,10 @@ bool CMainToolBar::LoadToolBar(CommandActionBinder& binder)
             addSeparator();
             continue;
         }
-        const QPixmap image = LoadToolbarImage(id);
+        const QIcon image = LoadToolbarImage(id);
         if (image.isNull())
             return false;
-        auto* action = new QAction(QIcon(image), ButtonName(id), this);
+        auto* action = new QAction(image, ButtonName(id), this);
         action->setToolTip(CommandTip(id));
         action->setStatusTip(CommandPrompt(id));
         addAction(action);

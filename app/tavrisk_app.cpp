@@ -2,11 +2,13 @@
 
 #include "app/command_strings.h"
 #include "app/doc_template.h"
+#include "app/help_page.h"
 #include "app/main_frame.h"
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
+#include "framework/desktop_opener.h"
 #include "framework/file_filter.h"
 #include "framework/message_box.h"
 #include "framework/user_interface.h"
@@ -22,7 +24,7 @@ CTavriskApp::~CTavriskApp()
     ExitInstance();
 }
 
-bool CTavriskApp::InitInstance(const QStringList& arguments)
+bool CTavriskApp::InitInstance(const QStringList& filesToOpen)
 {
     QCoreApplication::setApplicationName(ApplicationName());
 
@@ -41,9 +43,11 @@ bool CTavriskApp::InitInstance(const QStringList& arguments)
     SetMessageBoxMainWindow(m_pMainWnd.get());
     m_bStarted = true;
 
-    // The command line is read for nothing: a file named there is not opened
-    // and no empty document is made, so the main window always starts empty.
-    (void)arguments;
+    // The desktop hands files to a program on its command line ("Open With",
+    // a double click): each opens as if chosen with Open. No empty document
+    // is made when none is named.
+    for (const QString& path : filesToOpen)
+        OpenDocumentFile(path);
 
     m_pMainWnd->show();
     return true;
@@ -78,7 +82,7 @@ QString CTavriskApp::OpenFileFilter()
 
 QString CTavriskApp::HelpPagePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm");
+    return FindHelpPage(QCoreApplication::applicationDirPath());
 }
 
 const CommandMap& CTavriskApp::GetCommandMap() const
@@ -119,12 +123,23 @@ void CTavriskApp::OnFileOpen()
 
 void CTavriskApp::OnHelpContent()
 {
-    m_ui.OpenUrl(QUrl::fromLocalFile(HelpPagePath()));
+    OpenOnDesktop(QUrl::fromLocalFile(HelpPagePath()), QStringLiteral("the help page"));
 }
 
 void CTavriskApp::OnGoToWebSite()
 {
-    m_ui.OpenUrl(QUrl(QString::fromLatin1(kMakerWebSiteUrl)));
+    OpenOnDesktop(QUrl(QString::fromLatin1(kMakerWebSiteUrl)), QStringLiteral("the web site"));
+}
+
+void CTavriskApp::OpenOnDesktop(const QUrl& url, const QString& subject)
+{
+    // The desktop may report a failure after this returns, when the program
+    // it started for the URL gives up.
+    const QPointer<CTavriskApp> self(this);
+    m_ui.OpenUrl(url, [self, url, subject](OpenUrlFailure failure) {
+        if (self)
+            self->m_ui.ShowMessage(OpenUrlFailureText(subject, url, failure), MB_OK);
+    });
 }
 
 void CTavriskApp::OnAppExit()

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,10 +28,11 @@ public:
     explicit CTavriskApp(IUserInterface& ui, QObject* parent = nullptr);
     ~CTavriskApp() override;
 
-    // Start-up: settings and recent files, the template, the main window
-    // (shown), the command line (whose plain file names open nothing). False
-    // when the program is to end at once.
-    bool InitInstance(const QStringList& arguments = {});
+    // Start-up: settings and recent files, the template, the main window,
+    // then each of filesToOpen (the files named on the command line) opened
+    // as if chosen with Open, and the main window shown. False when the
+    // program is to end at once.
+    bool InitInstance(const QStringList& filesToOpen = {});
     // Shut-down after the main window has closed: writes the recent-file list
     // back. Safe to call more than once; the destructor calls it too.
     int ExitInstance();
@@ -45,7 +47,7 @@ public:
 
     // The open dialog's filter, written the platform's way.
     static QString OpenFileFilter();
-    // "TKHelp.htm" in the program's own folder.
+    // "TKHelp.htm" beside the program, or in its installed data folder.
     static QString HelpPagePath();
 
     const CommandMap& GetCommandMap() const override;
@@ -59,6 +61,10 @@ public:
     void OnUpdateRecentFileMenu(CCmdUI& ui);
 
 private:
+    // Hands url to the desktop; a failure is reported naming subject ("the
+    // help page"), the file or address, and what is missing.
+    void OpenOnDesktop(const QUrl& url, const QString& subject);
+
     IUserInterface& m_ui;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;

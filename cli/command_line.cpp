@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/exit_codes.h"
+#include "tavrisk/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -44,6 +45,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
                  "gives it back and removes it again. The password is never taken from the\n"
                  "command line: it is asked for on the terminal, or read with --password-stdin.",
                  "tavrisk-cli"};
+    app.set_version_flag("--version", std::string("tavrisk-cli ") + tavrisk::kVersion,
+                         "Print the version and exit");
     app.require_subcommand(1);
 
     auto* hide = app.add_subcommand("hide", "Hide a text or a file in CARRIER (appends a block)");

@@ -43,3 +43,22 @@ function(tavrisk_add_qtest name)
     TIMEOUT ${TAVRISK_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
 endfunction()
+
+# tavrisk_add_qtest_at_scale(NAME FACTOR): runs the QtTest program NAME once
+# more as its own ctest, with every screen scaled by FACTOR (Qt reads the
+# factor once, when the application starts), for rendering on high-DPI screens.
+function(tavrisk_add_qtest_at_scale name factor)
+  add_test(NAME ${name}@${factor} COMMAND ${name})
+  set_tests_properties(${name}@${factor} PROPERTIES
+    TIMEOUT ${TAVRISK_TEST_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=${factor}")
+endfunction()
+
+# tavrisk_add_script_test(NAME SCRIPT ARGS...): a bash script as one ctest,
+# with the test timeout; the script fails (non-zero) on any failed check.
+function(tavrisk_add_script_test name script)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${TAVRISK_TEST_TIMEOUT}
+    ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND};CPACK_COMMAND=${CMAKE_CPACK_COMMAND}")
+endfunction()

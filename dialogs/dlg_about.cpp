@@ -2,13 +2,19 @@
 
 #include "dialogs/dialog_resources.h"
 #include "dialogs/maker_site.h"
+#include "dialogs/svg_artwork.h"
+#include "tavrisk/version.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
-#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 namespace {
-const char kCopyrightLine[] = "Copyright (C) 2026 Orvane";
+// The licence is named here; its text is the LICENSE file, installed with the
+// program as share/doc/tavrisk/copyright.
+const char kCopyrightLine[] = "Copyright (C) 2026 Orvane, MIT License";
 
 DialogTemplate aboutTemplate()
 {
@@ -20,14 +26,6 @@ DialogTemplate aboutTemplate()
     return t;
 }
 
-// A static picture control sizes itself to its image.
-QLabel* makePicture(const QPixmap& pixmap)
-{
-    auto* picture = new QLabel;
-    picture->setPixmap(pixmap);
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return picture;
-}
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent)
@@ -37,20 +35,37 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
     // Template order, which is also the tab order and, first on top, the
     // stacking order.
-    QWidget* icon = addControl(-1, makePicture(LoadAppIcon()), QRect(12, 91, 21, 20));
-    icon->resize(32, 32);
-    addLabel(m_ctlVersion, IDC_VERSION, QStringLiteral("Version 1.3"), SS_RIGHT, QRect(154, 49, 76, 14));
+    // A static picture control sizes itself to its image.
+    QWidget* icon = addControl(-1, new CSvgPicture(AppIconPath(), kAppIconSize, false), QRect(12, 91, 21, 20));
+    icon->resize(kAppIconSize);
+    const QString versionLine = QStringLiteral("Version %1").arg(QLatin1String(tavrisk::kVersion));
+    addLabel(m_ctlVersion, IDC_VERSION, versionLine, SS_RIGHT, QRect(154, 49, 76, 14));
     QWidget* ok = addPushButton(IDOK, QStringLiteral("OK"), QRect(93, 122, 50, 16), true);
     addLabel(m_ctlCopyright, IDC_COPYRIGHT, QString::fromLatin1(kCopyrightLine), SS_LEFT, QRect(66, 88, 147, 13));
     addLabel(m_ctlWebLink, IDC_WEBLINK, QString::fromLatin1(kMakerWebSite), SS_LEFT, QRect(66, 101, 115, 14));
     QWidget* frameText = addControl(-1, new QGroupBox, QRect(46, 79, 185, 40));
     QWidget* frameIcon = addControl(-1, new QGroupBox, QRect(7, 78, 36, 40));
-    QWidget* banner = addControl(-1, makePicture(LoadAboutBanner()), QRect(7, 7, 223, 38));
-    banner->resize(335, 61);
+    QWidget* banner = addControl(-1, new CSvgPicture(AboutBannerPath(), kAboutBannerSize, true), QRect(7, 7, 223, 38));
+    banner->resize(kAboutBannerSize);
 
     for (QWidget* w : {icon, static_cast<QWidget*>(&m_ctlVersion), ok, static_cast<QWidget*>(&m_ctlCopyright),
                        static_cast<QWidget*>(&m_ctlWebLink), frameText, frameIcon, banner})
         w->lower();
+    KeepLightFace();
+}
+
+void CAboutDlg::KeepLightFace()
+{
+    const bool darkDesktop = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    // The classic dialog face; a default palette inherits the desktop's again.
+    setPalette(darkDesktop ? QPalette(QColor(0xF0, 0xF0, 0xF0)) : QPalette());
+}
+
+void CAboutDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        KeepLightFace();
+    TkDialog::changeEvent(event);
 }
 
 void CAboutDlg::addLabel(CLinkLabel& label, int id, const QString& text, unsigned style, const QRect& du)

@@ -18,6 +18,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void changeEvent(QEvent* event) override;
 
     CLinkLabel m_ctlVersion;
     CLinkLabel m_ctlWebLink;
@@ -25,4 +26,8 @@ protected:
 
 private:
     void addLabel(CLinkLabel& label, int id, const QString& text, unsigned style, const QRect& du);
+    // The box is artwork for a light face: its banner and the fixed colours
+    // of its captions (orange, black, blue) were made for one. Under a dark
+    // desktop palette it keeps a light face of its own, so they stay readable.
+    void KeepLightFace();
 };

@@ -32,6 +32,7 @@ CDlgGetPassword::CDlgGetPassword(QWidget* parent)
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt->setBuddy(m_editPassword);  // names the box for screen readers
     addControl(0, prompt, QRect(22, 5, 112, 17));
 }
 

@@ -70,9 +70,14 @@ CDlgHideData::CDlgHideData(QWidget* parent)
     connect(m_checkHideFile, &QCheckBox::clicked, this, [this] { OnHideAFile(); });
     addControl(IDC_HIDE_FILE, m_checkHideFile, QRect(52, 114, 52, 11));
 
-    addControl(0, makeStatic(QStringLiteral("Hide Some Text:"), Qt::AlignLeft, this), QRect(10, 4, 76, 8));
+    // Each input is named for screen readers by the static that labels it.
+    QLabel* textLabel = makeStatic(QStringLiteral("Hide Some Text:"), Qt::AlignLeft, this);
+    textLabel->setBuddy(m_editText);
+    addControl(0, textLabel, QRect(10, 4, 76, 8));
 
+    // Labelled by the check box above it, which also switches it on.
     m_editFilePath = new QLineEdit(this);
+    m_editFilePath->setAccessibleName(QStringLiteral("File to hide"));
     addControl(IDC_FILE_PATH, m_editFilePath, QRect(20, 128, 215, 12));
 
     m_preview = new CHideDataPreview(QStringLiteral("Static"), this);
@@ -83,8 +88,12 @@ CDlgHideData::CDlgHideData(QWidget* parent)
     m_editConfirm = makePasswordEdit(this);
     addControl(IDC_CONFIRM, m_editConfirm, QRect(228, 186, 58, 12));
 
-    addControl(0, makeStatic(QStringLiteral("Enter Password:"), Qt::AlignRight, this), QRect(160, 170, 64, 11));
-    addControl(0, makeStatic(QStringLiteral("Confirm Password:"), Qt::AlignRight, this), QRect(160, 188, 64, 10));
+    QLabel* passwordLabel = makeStatic(QStringLiteral("Enter Password:"), Qt::AlignRight, this);
+    passwordLabel->setBuddy(m_editPassword);
+    addControl(0, passwordLabel, QRect(160, 170, 64, 11));
+    QLabel* confirmLabel = makeStatic(QStringLiteral("Confirm Password:"), Qt::AlignRight, this);
+    confirmLabel->setBuddy(m_editConfirm);
+    addControl(0, confirmLabel, QRect(160, 188, 64, 10));
     addControl(0, new QGroupBox(QStringLiteral("Encrypt Data With Password"), this), QRect(148, 155, 148, 49));
     addControl(0,
                makeStatic(QStringLiteral("Do not edit image using any image editor after you encrypt & hide your data."),
@@ -125,10 +134,8 @@ bool CDlgHideData::OnInitDialog()
     m_bHideFile = 0;
     SetDlgItemText(IDC_NOTE, m_bHasHiddenData == 1 ? ReplaceNoteText() : QString());
     m_checkStrong->setChecked(m_bStrongEncryption != 0);
-    // A picture that does not decode simply leaves the preview showing its text.
-    if (!m_strImagePath.isEmpty())
-        m_image.Load(m_strImagePath);
-    m_preview->setImage(&m_image);
+    // Without a decoded picture the preview simply shows its text.
+    m_preview->setImage(m_pPicture.get());
     return true;
 }
 
@@ -169,10 +176,15 @@ QString CDlgHideData::ChooseFileToHide(const QString& nameFilter)
 
 QString CDlgHideData::textBoxContent() const
 {
-    // The raw text keeps what the user typed (no-break spaces included); only
-    // the block breaks between lines become line feeds.
+    // Every line break in the box -- Enter starts a new block, Shift+Enter
+    // puts in a line separator -- comes out as CR LF, as a Windows edit control
+    // gives it: carriers made there hold their texts so, and every reader
+    // shows CR LF as one line break. The raw text keeps the rest as typed
+    // (no-break spaces included).
+    const QString lineBreak = QStringLiteral("\r\n");
     QString text = m_editText->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, lineBreak);
+    text.replace(QChar::LineSeparator, lineBreak);
     return text;
 }
 

@@ -4,17 +4,20 @@
 // the carrier picture. It validates only the password. "Use strong
 // encryption" asks for the strong block kind, whose password has 8 to 1023 bytes.
 //
-// Use: set m_strImagePath, m_strText, m_bHasHiddenData and m_bStrongEncryption,
-// call DoModal; on IDOK read m_bHideFile, m_strText, m_strFilePath,
-// m_strPassword and m_bStrongEncryption.
+// Use: set m_strImagePath, m_pPicture, m_strText, m_bHasHiddenData and
+// m_bStrongEncryption, call DoModal; on IDOK read m_bHideFile, m_strText,
+// m_strFilePath, m_strPassword and m_bStrongEncryption.
+// The dialog never decodes a picture itself: the preview shows the one it is
+// given, decoded once for the document's view.
 
-#include "document/dib_image.h"
 #include "framework/dialog.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
+class CDibImage;
 class CHideDataPreview;
 class QCheckBox;
 class QKeyEvent;
@@ -39,7 +42,8 @@ public:
 
     explicit CDlgHideData(QWidget* parent = nullptr);
 
-    // Shown first in the text box; after IDOK the text box's content, trimmed.
+    // Shown first in the text box (CR LF, LF or CR break its lines); after IDOK
+    // the text box's content, trimmed, each line break as CR LF.
     QString m_strText;
     // After IDOK the file-path edit's content, trimmed.
     QString m_strFilePath;
@@ -47,6 +51,9 @@ public:
     QString m_strPassword;
     // The carrier whose picture the preview shows; set by the caller.
     QString m_strImagePath;
+    // Its decoded picture, shared with the document's view; set by the
+    // caller. Null or empty: the preview shows its own text.
+    std::shared_ptr<const CDibImage> m_pPicture;
     // 1: hide the file m_strFilePath; 0: hide the text m_strText.
     std::uint8_t m_bHideFile = 0;
     // Set by the caller to 1 when the entry replaces data already hidden.
@@ -54,8 +61,6 @@ public:
     // 1: "Use strong encryption" ticked. The caller sets how it starts; after
     // IDOK it is the user's choice.
     std::uint8_t m_bStrongEncryption = 0;
-    // The decoded preview picture; loaded once when the dialog opens.
-    CDibImage m_image;
 
     static QString ReplaceNoteText();
     // The validation message for a strong password of the wrong length.

@@ -309,7 +309,8 @@ void CLinkLabel::OnLButtonDown()
 
 void CLinkLabel::OnSysColorChange()
 {
-    m_faceBrush = QBrush(QApplication::palette().color(QPalette::Button));
+    // The control's own palette: the system's, unless its dialog sets one.
+    m_faceBrush = QBrush(palette().color(QPalette::Button));
     Redraw();
 }
 
@@ -426,7 +427,11 @@ void CLinkLabel::changeEvent(QEvent* event)
     // changed, which reaches every widget that keeps the inherited palette.
     if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         OnSysColorChange();
-    else if (event->type() == QEvent::WindowTitleChange)
-        update();   // the window text changed from outside (SetDlgItemText)
+    else if (event->type() == QEvent::WindowTitleChange) {
+        // The window text changed (Create, SetCaption, SetDlgItemText): it is
+        // also what screen readers say the control is.
+        setAccessibleName(GetWindowText());
+        update();
+    }
     QWidget::changeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/shell_open.h"
 
-#include <QDesktopServices>
+#include "framework/desktop_opener.h"
+#include "framework/message_box.h"
 
 #include <utility>
 
@@ -26,5 +27,11 @@ bool ShellOpen(const QString& address)
 {
     if (const ShellOpenHook& hook = currentHook())
         return hook(address);
-    return QDesktopServices::openUrl(ShellAddressToUrl(address));
+    // Nothing in the desktop may take the address: the user is told what is
+    // missing, when the desktop's opener says so.
+    const QUrl url = ShellAddressToUrl(address);
+    OpenUrlOnDesktop(url, [url](OpenUrlFailure failure) {
+        TkMessageBox(OpenUrlFailureText(QStringLiteral("the link"), url, failure), MB_OK);
+    });
+    return true;
 }

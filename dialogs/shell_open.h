@@ -14,8 +14,9 @@ using ShellOpenHook = std::function<bool(const QString& address)>;
 // desktop's URL handler. Returns the hook installed before.
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
 
-// Opens the address as the desktop's "open" would. The result is advisory:
-// callers that follow the original ignore it.
+// Opens the address as the desktop's "open" would; when nothing on the
+// desktop takes it, a message box says what is missing. The result is
+// advisory (false only from a hook): callers that follow the original ignore it.
 bool ShellOpen(const QString& address);
 
 // The URL the desktop receives for an address: a scheme-less address such as

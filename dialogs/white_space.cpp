@@ -4,6 +4,7 @@ bool IsDialogWhiteSpace(QChar c)
 {
     switch (c.unicode()) {
     case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
+    case u'\u2028': case u'\u2029':
         return true;
     default:
         return false;

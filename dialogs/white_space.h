@@ -1,6 +1,7 @@
 #pragma once
-// Trimming of the dialogs' entries. White space is exactly the C locale's set
-// (space, tab, line feed, vertical tab, form feed, carriage return); other
+// Trimming of the dialogs' entries. White space is the C locale's set (space,
+// tab, line feed, vertical tab, form feed, carriage return) and the Unicode
+// line and paragraph separators, which a text box holds for line breaks; other
 // Unicode spaces such as the no-break space are part of the entry.
 
 #include <QString>

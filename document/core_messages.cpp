@@ -25,11 +25,6 @@ QString HideSuccessText()
     return QStringLiteral("Data has been successfully encrypted and hidden inside the image.");
 }
 
-QString CantOpenFileText(const QString& path)
-{
-    return QStringLiteral("Error-can't open file ") + path;
-}
-
 QString OverwriteQuestionText(const QString& path)
 {
     return QStringLiteral("File '") + path + QStringLiteral("' exists. Do you want to overwrite?");
@@ -50,14 +45,19 @@ QString MailUnavailableText()
     return QStringLiteral("Unable to load mail system support.");
 }
 
-QString MailInvalidText()
-{
-    return QStringLiteral("Mail system DLL is invalid.");
-}
-
 QString MailFailedText()
 {
     return QStringLiteral("Send Mail failed to send message.");
+}
+
+QString MailProgramMissingText()
+{
+    return QStringLiteral("xdg-email (package xdg-utils) is not installed.");
+}
+
+QString NoMailClientText()
+{
+    return QStringLiteral("No mail program is set up on this desktop.");
 }
 
 QString ErrorPath(const Error& error, const QString& fallback)
@@ -87,6 +87,11 @@ QString Compose(const char* verb, const QString& path, const QString& reason, co
 constexpr const char* kUnchanged = "Nothing has been changed.";
 
 } // namespace
+
+QString CantOpenFileText(const QString& path, int osError)
+{
+    return Compose("open", path, Reason(osError));
+}
 
 QString CoreErrorText(const Error& error, const QString& fallbackPath)
 {

@@ -12,15 +12,19 @@ struct Error;
 QString LowMemoryText();             // string 130
 QString InvalidPasswordText();       // no data and a wrong password alike
 QString HideSuccessText();
-QString CantOpenFileText(const QString& path);  // "Error-can't open file " + path, nothing added
+// "Error-can't open file " + path, then the system's reason for osError (an
+// errno value) on a line of its own when there is one.
+QString CantOpenFileText(const QString& path, int osError);
 QString OverwriteQuestionText(const QString& path);
 QString ExtractSuccessText(const QString& path);
 QString RemoveSuccessText(const QString& imagePath);
 
-// Mail texts of the framework's Send Mail.
+// Mail texts of the framework's Send Mail, and what is missing when the
+// mail system cannot be used: xdg-email itself, or a mail program for it.
 QString MailUnavailableText();
-QString MailInvalidText();
 QString MailFailedText();
+QString MailProgramMissingText();
+QString NoMailClientText();
 
 // The path an error concerns, as the user reads it; fallback when it names none.
 QString ErrorPath(const tavrisk::core::Error& error, const QString& fallback);

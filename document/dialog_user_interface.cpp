@@ -8,6 +8,7 @@ HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& req
 {
     CDlgHideData dlg;
     dlg.m_strImagePath = request.imagePath;
+    dlg.m_pPicture = request.picture;
     dlg.m_strText = request.text;
     dlg.m_bHasHiddenData = request.hasHiddenData ? 1 : 0;
     // Strongly encrypted data stays so unless the user unticks the box;

@@ -1,13 +1,15 @@
 #include "document/dib_image.h"
 
-#include "document/dib_image_buffer.h"
-#include "document/dib_image_reader.h"
+#include "document/bmp_decoder.h"
 #include "document/gif_decoder.h"
+#include "document/jpeg_decoder.h"
+#include "document/jpeg_frame.h"
+#include "document/picture_file.h"
 #include "document/stretch_blit.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cstring>
@@ -17,30 +19,59 @@ namespace {
 
 std::int32_t Decode(const QString& path, DibBuffer& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return E_FAIL_STATUS;
-    const QByteArray head = file.read(6);
-    file.close();
-    // GIFs go to giflib: Qt's reader would expand them to true colour.
-    return LooksLikeGif(head) ? DecodeGif(path, out) : DecodeWithQt(path, out);
+    QByteArray bytes;
+    if (const std::int32_t status = ReadPictureBytes(path, bytes); status != S_OK_STATUS)
+        return status;
+    const PictureBytes picture(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size()));
+    const std::uint64_t budget = kMaxDecodeBytes - picture.size();  // the bytes read count too
+    // The content decides, never the name, and nothing else Qt's plugins read
+    // (SVG, PNG, ...) is a carrier.
+    if (LooksLikeJpeg(picture))
+        return DecodeJpeg(bytes, budget, out);
+    if (LooksLikeGif(picture))
+        return DecodeGif(picture, budget, out);
+    if (LooksLikeBmp(picture))
+        return DecodeBmp(picture, budget, out);
+    return E_FAIL_STATUS;
 }
 
-// The part of the destination rectangle that can reach the painter's device;
-// a huge destination then costs no more than the device's size.
+// The part of the destination rectangle that can reach the pixels the painter
+// writes to; a huge destination then costs no more than the device's size.
+// The bound comes from the engine's own target (a backing store, pixmap or
+// image, sized in device pixels) mapped back through the painter's device
+// transform, which carries the device pixel ratio and the widget's offset in
+// its window: a widget's own size is in logical pixels and would cut the
+// picture short on a high-DPI screen.
 QRect VisiblePart(const QPainter& painter, const QRect& dest)
 {
     QRect visible = dest;
-    const QPaintDevice* device = painter.device();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
     bool invertible = false;
-    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
-    if (device != nullptr && invertible) {
-        const QRectF deviceRect(0, 0, device->width(), device->height());
-        visible &= toLogical.mapRect(deviceRect).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+    if (target != nullptr && invertible) {
+        const QRectF targetRect(0, 0, target->width(), target->height());
+        visible &= toLogical.mapRect(targetRect).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
     if (painter.hasClipping())
         visible &= painter.clipBoundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     return visible;
+}
+
+// Device pixels per logical pixel of the painter's device (2 on a screen
+// scaled to 200 %).
+qreal DeviceRatio(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+// rect (logical pixels) in device pixels, widened to whole pixels.
+QRect ScaledOutward(const QRect& rect, qreal ratio)
+{
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
 }
 
 }  // namespace
@@ -101,15 +132,22 @@ bool CDibImage::Draw(QPainter& painter, int dx, int dy, int dw, int dh, int sx, 
     view.bitsPerPixel = m_bitsPerPixel;
     view.palette = m_palette.constData();
     view.paletteSize = static_cast<int>(m_palette.size());
-    const QImage stretched =
-        StretchNearest(view, QRect(sx, sy, sw, sh), dest.size(), visible.translated(-dest.topLeft()));
+    // Sampled at the device's own pixels: on a high-DPI screen a picture shrunk
+    // to fit keeps the detail the screen can show, and at a ratio of 1 this is
+    // the plain copy into the destination rectangle.
+    const qreal ratio = DeviceRatio(painter);
+    const QSize destPixels(qMax(1, qRound(dw * ratio)), qMax(1, qRound(dh * ratio)));
+    const QRect visiblePixels =
+        ScaledOutward(visible.translated(-dest.topLeft()), ratio) & QRect(QPoint(0, 0), destPixels);
+    QImage stretched = StretchNearest(view, QRect(sx, sy, sw, sh), destPixels, visiblePixels);
     if (stretched.isNull())
         return false;
+    stretched.setDevicePixelRatio(ratio);
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);  // opaque pixels replace, outside ones stay
-    painter.drawImage(visible.topLeft(), stretched);
+    painter.drawImage(QPointF(dest.topLeft()) + QPointF(visiblePixels.topLeft()) / ratio, stretched);
     painter.restore();
     return true;
 }
@@ -118,7 +156,7 @@ void CDibImage::Destroy()
 {
     if (IsNull())
         return;
-    m_bits = {};
+    m_bits.Reset();
     m_palette = {};
     m_width = 0;
     m_height = 0;

@@ -1,15 +1,23 @@
 #pragma once
-// CDibImage: decodes an image file (JPEG, BMP through Qt's reader; GIF through
-// giflib so the palette and 8-bit indices survive) into a bottom-up
-// device-independent bitmap, and draws it stretched with nearest-neighbour
-// sampling (rows and columns dropped or repeated, never blended).
+// CDibImage: decodes an image file into a bottom-up device-independent
+// bitmap, and draws it stretched with nearest-neighbour sampling (rows and
+// columns dropped or repeated, never blended).
+//
+// Only the formats a carrier can be are decoded, told by their content: JPEG
+// (through Qt's reader), GIF and BMP (our own decoders, so palettes, indices
+// and the file's depth survive). Only the picture part of a carrier is
+// decoded, never its hidden blocks (picture_file.h). Every decode starts from
+// a cleared picture: pixels the file does not define are colour index 0, or
+// black. A picture whose decoding would take more than kMaxDecodeBytes is
+// refused with E_OUTOFMEMORY_STATUS before anything is decoded.
+
+#include "document/dib_image_buffer.h"
 
 #include <QColor>
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
-#include <vector>
 
 class QPainter;
 class QImage;
@@ -51,7 +59,7 @@ public:
     QImage ToImage() const;
 
 private:
-    std::vector<std::uint8_t> m_bits;  // rows bottom-up, each |pitch| bytes
+    DibBits m_bits;                    // rows bottom-up, each |pitch| bytes
     QVector<QRgb> m_palette;           // indexed pictures only
     int m_width = 0;
     int m_height = 0;

@@ -17,6 +17,7 @@ void CTavriskDoc::OnHideData()
     request.imagePath = m_strImagePath;
     request.text = QStringLiteral("Enter text to hide.");
     request.hasHiddenData = false;
+    request.picture = GetPicture();
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
         return;
@@ -72,7 +73,7 @@ void CTavriskDoc::ReportHideError(const core::Error& error, bool fileMode)
             return;
         }
         if (error.path == NativePath(m_strImagePath)) {
-            m_ui.ShowMessage(CantOpenFileText(m_strImagePath), MB_OK);
+            m_ui.ShowMessage(CantOpenFileText(m_strImagePath, error.osError), MB_OK);
             return;
         }
     }

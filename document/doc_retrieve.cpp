@@ -126,6 +126,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
     request.text = m_strText;
     request.hasHiddenData = true;
     request.strong = block.cipher == core::BlockCipher::Strong;
+    request.picture = GetPicture();
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
         return;  // read and left as it was

@@ -16,8 +16,15 @@ QString MailProgram()
     return QStringLiteral("xdg-email");
 }
 
-// xdg-email's exit status when a tool it needs (the mail client) is missing.
+// xdg-email's exit status when a tool it needs (the mail program) is missing.
 constexpr int kXdgToolMissing = 3;
+
+// The framework's "Unable to load mail system support." with what is missing
+// on the next line.
+QString MailUnavailableBecause(const QString& missing)
+{
+    return MailUnavailableText() + QLatin1Char('\n') + missing;
+}
 
 } // namespace
 
@@ -35,7 +42,7 @@ void CTavriskDoc::OnFileSendMail()
 {
     const QString program = m_ui.FindExecutable(MailProgram());
     if (program.isEmpty()) {
-        m_ui.ShowMessage(MailUnavailableText(), MB_OK);
+        m_ui.ShowMessage(MailUnavailableBecause(MailProgramMissingText()), MB_OK);
         return;
     }
     // A document made by New has no file to attach.
@@ -48,9 +55,9 @@ void CTavriskDoc::OnFileSendMail()
     const ProcessOutcome outcome = m_ui.RunProcess(
         program, {QStringLiteral("--attach"), QFileInfo(m_strImagePath).absoluteFilePath()});
     if (!outcome.started)
-        m_ui.ShowMessage(MailUnavailableText(), MB_OK);
+        m_ui.ShowMessage(MailUnavailableBecause(MailProgramMissingText()), MB_OK);
     else if (!outcome.crashed && outcome.exitCode == kXdgToolMissing)
-        m_ui.ShowMessage(MailInvalidText(), MB_OK);
+        m_ui.ShowMessage(MailUnavailableBecause(NoMailClientText()), MB_OK);
     else if (!outcome.succeeded())
         m_ui.ShowMessage(MailFailedText(), MB_OK);
 }

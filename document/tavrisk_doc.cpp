@@ -25,10 +25,17 @@ bool CTavriskDoc::OnNewDocument()
 
 bool CTavriskDoc::OnOpenDocument(const QString& path)
 {
-    // The view decodes the picture when it paints; the commands open the file
-    // when they run. Opening therefore succeeds whatever the file holds.
+    // The picture is decoded when the view first paints; the commands open the
+    // file when they run. Opening therefore succeeds whatever the file holds.
     m_strImagePath = path;
     return true;
+}
+
+std::shared_ptr<const CDibImage> CTavriskDoc::GetPicture()
+{
+    if (m_strImagePath.isEmpty())
+        return nullptr;
+    return m_pictureCache.Picture(m_strImagePath);
 }
 
 QString CTavriskDoc::GetPathName() const

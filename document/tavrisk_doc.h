@@ -1,21 +1,24 @@
 #pragma once
 // CTavriskDoc: one open image file. It records the image's path and carries the
-// state of the hide, retrieve and remove commands, which it owns. It never
-// holds the picture or the file's bytes: the view decodes the picture itself,
-// and every carrier operation goes through core/ (which opens, locks, writes,
-// flushes and rolls back the file within one call, so the document keeps no
-// open stream of its own).
+// state of the hide, retrieve and remove commands, which it owns. It keeps the
+// file's decoded picture (view_picture_cache.h), which the view draws and the
+// data-entry dialog previews, so a picture is decoded once for both; it never
+// holds the file's bytes: every carrier operation goes through core/ (which
+// opens, locks, writes, flushes and rolls back the file within one call, so
+// the document keeps no open stream of its own).
 //
 // Every dialog, picker and message goes through the IUserInterface given at
 // construction, so the flows run against scripted answers in tests.
 
 #include "core/lock_wait.h"
+#include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class IUserInterface;
 
@@ -44,6 +47,13 @@ public:
 
     // An image document never becomes modified, so closing never asks to save.
     bool IsModified() const { return false; }
+
+    // The image's decoded picture, decoded when first asked for and again
+    // when the file has changed; null without an image or when it does not
+    // decode.
+    std::shared_ptr<const CDibImage> GetPicture();
+    // For tests: the cache at work.
+    const CViewPictureCache& pictureCache() const { return m_pictureCache; }
 
     const CommandMap& GetCommandMap() const override;
 
@@ -91,10 +101,11 @@ private:
     tavrisk::core::LockWait CarrierLockWait() const;
     // The same for hiding a text (fileMode false) or a file: a file to hide
     // that cannot be opened gets the framework's file-error report, an image
-    // that cannot be opened the plain "Error-can't open file " message.
+    // that cannot be opened "Error-can't open file " with the system's reason.
     void ReportHideError(const tavrisk::core::Error& error, bool fileMode);
 
     IUserInterface& m_ui;
     QString m_strPathName;
     QString m_strTitle;
+    CViewPictureCache m_pictureCache;
 };

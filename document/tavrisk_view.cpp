@@ -39,7 +39,7 @@ void CTavriskView::paintEvent(QPaintEvent*)
     if (path.isEmpty())
         return;  // a document made by New: nothing to draw
 
-    const CDibImage* picture = m_cache.Picture(path);
+    const std::shared_ptr<const CDibImage> picture = m_pDocument->GetPicture();
     if (!picture) {
         QueueLoadFailure(path);
         return;

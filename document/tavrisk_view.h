@@ -3,8 +3,8 @@
 // at the top-left corner, shrunk to fit with its aspect ratio kept or at its
 // natural size when it fits (view_fit.h), copied nearest-neighbour.
 //
-// The decoded picture is kept between paints and decoded again when the file
-// changes on disk (view_picture_cache.h). A file that cannot be loaded leaves
+// The decoded picture is the document's, kept between paints and decoded again
+// when the file changes on disk (view_picture_cache.h). A file that cannot be loaded leaves
 // the window blank and brings up the load-failure message after the paint
 // (a modal box never runs inside a paint handler): at most one is waiting or
 // showing at a time, and a later paint that fails again brings up another.
@@ -13,7 +13,6 @@
 // chain as the framework's view does.
 
 #include "document/tavrisk_doc.h"
-#include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 
 #include <QPointer>
@@ -33,9 +32,7 @@ public:
     // The message shown when the file at path cannot be loaded.
     static QString LoadFailureMessage(const QString& path);
 
-    // For tests: the cache at work, and the size the picture was last drawn at
-    // (empty when nothing was drawn).
-    const CViewPictureCache& pictureCache() const { return m_cache; }
+    // For tests: the size the picture was last drawn at (empty when nothing was drawn).
     QSize lastDrawnSize() const { return m_lastDrawnSize; }
 
     QSize sizeHint() const override;
@@ -49,7 +46,6 @@ private:
 
     QPointer<CTavriskDoc> m_pDocument;
     IUserInterface& m_ui;
-    CViewPictureCache m_cache;
     QSize m_lastDrawnSize;
     QString m_strFailedPath;      // the path of the message waiting to show
     bool m_bFailurePending = false;

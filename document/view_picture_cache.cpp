@@ -21,28 +21,28 @@ std::optional<FileIdentity> QueryFileIdentity(const QString& path)
     return identity;
 }
 
-const CDibImage* CViewPictureCache::Picture(const QString& path)
+std::shared_ptr<const CDibImage> CViewPictureCache::Picture(const QString& path)
 {
     // Taken before decoding: if the file changes while it is read, the next
     // paint sees an identity that differs from this one and decodes again.
     const std::optional<FileIdentity> identity = QueryFileIdentity(path);
-    if (identity && m_identity && path == m_path && *identity == *m_identity && !m_image.IsNull())
-        return &m_image;
+    if (identity && m_identity && path == m_path && *identity == *m_identity && m_picture)
+        return m_picture;
 
-    Clear();
+    Clear();  // before decoding, so the old picture and the new one are not both held here
     ++m_decodeCount;
-    if (m_image.Load(path) < 0 || m_image.IsNull()) {
-        m_image.Destroy();
+    auto picture = std::make_shared<CDibImage>();
+    if (picture->Load(path) < 0 || picture->IsNull())
         return nullptr;
-    }
+    m_picture = std::move(picture);
     m_path = path;
     m_identity = identity;  // no identity (stat failed): kept for this paint only
-    return &m_image;
+    return m_picture;
 }
 
 void CViewPictureCache::Clear()
 {
-    m_image.Destroy();
+    m_picture.reset();
     m_path.clear();
     m_identity.reset();
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,17 @@ int mulDiv(int a, int b, int c)
 {
     const long long p = static_cast<long long>(a) * b;
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+// A group box or a bare frame only draws a border (and a title) around other
+// controls. Such a static never takes the mouse: a template may list it after
+// the controls it frames, which puts it on top of them, and a click meant for
+// an edit or button inside must still reach that control.
+bool IsFrameOnlyStatic(const QWidget* widget)
+{
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return !group->isCheckable();
+    return widget->metaObject() == &QFrame::staticMetaObject;
 }
 } // namespace
 
@@ -157,6 +169,8 @@ void TkDialog::placeControl(int id, QWidget* widget, const QRect& du)
 {
     widget->setParent(this);
     widget->setGeometry(m_units.toPixels(du));
+    if (IsFrameOnlyStatic(widget))
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (id != 0 && id != -1)
         m_controls.insert(id, widget);
     if (widget->focusPolicy() & Qt::TabFocus) {

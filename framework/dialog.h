@@ -5,7 +5,8 @@
 // horizontally and an eighth of its character height vertically, so a template
 // keeps its proportions whatever the font. Controls are added in template order,
 // which is also the tab order, each with a numeric id by which handlers read
-// and set it. DoModal returns IDOK when OnOK ends the dialog and IDCANCEL on
+// and set it. Group boxes and bare frames let clicks through to the controls
+// they frame, whatever their place in the template. DoModal returns IDOK when OnOK ends the dialog and IDCANCEL on
 // Cancel, Escape or the close box. Enter runs the default push button.
 
 #include "framework/message_box.h"

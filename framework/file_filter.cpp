@@ -42,3 +42,19 @@ QString QtFileDialogFilter(const QString& platformFilter)
 {
     return QtNameFilters(platformFilter).join(QStringLiteral(";;"));
 }
+
+bool FileMatchesFilter(const QString& platformFilter, const QString& fileName)
+{
+    const QStringList parts = platformFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        for (const QString& pattern : patternsOf(parts[i + 1])) {
+            const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                                QRegularExpression::CaseInsensitiveOption);
+            if (expression.match(fileName).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}

@@ -13,3 +13,7 @@ QStringList QtNameFilters(const QString& platformFilter);
 
 // The same joined with ";;", for QFileDialog's static functions.
 QString QtFileDialogFilter(const QString& platformFilter);
+
+// Whether fileName (without its folder) matches a pattern of any entry of the
+// filter, letter case aside ("PHOTO.JPG" is a "*.jpg").
+bool FileMatchesFilter(const QString& platformFilter, const QString& fileName);

@@ -18,6 +18,9 @@ public:
     {
         QMessageBox box(request.owner);
         box.setWindowTitle(request.caption);
+        // Texts carry file names from the disk and from carriers: shown as
+        // written, never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(request.text);
         switch (request.icon) {
         case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

@@ -1,13 +1,15 @@
 #include "framework/user_interface.h"
 
+#include "framework/desktop_opener.h"
 #include "framework/file_error.h"
 #include "framework/wait_cursor.h"
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <utility>
 
 QString BrowseForFolderTitle()
 {
@@ -36,9 +38,9 @@ void WidgetUserInterface::ReportFileError(int errorNumber, const QString& path)
     ::ReportFileError(errorNumber, path);
 }
 
-bool WidgetUserInterface::OpenUrl(const QUrl& url)
+void WidgetUserInterface::OpenUrl(const QUrl& url, OpenUrlFailed onFailed)
 {
-    return QDesktopServices::openUrl(url);
+    OpenUrlOnDesktop(url, std::move(onFailed));
 }
 
 QString WidgetUserInterface::FindExecutable(const QString& name)

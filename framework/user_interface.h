@@ -11,12 +11,20 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
+class CDibImage;
+
 // What the data-entry dialog starts with.
 struct HideDataRequest {
-    QString imagePath;           // the carrier, for the preview
+    QString imagePath;           // the carrier
     QString text;                // the text shown first
     bool hasHiddenData = false;  // true shows the replace note
     bool strong = false;         // the data edited is strongly encrypted: "Use strong encryption" starts ticked
+    // The carrier's decoded picture for the preview, the very one its view
+    // shows (shared, never changed); null when the file does not decode.
+    std::shared_ptr<const CDibImage> picture{};
 };
 
 // What the data-entry dialog gives back; the fields count only after IDOK.
@@ -44,6 +52,14 @@ struct ProcessOutcome {
     bool succeeded() const { return started && !crashed && exitCode == 0; }
 };
 
+// Why the desktop could not open a URL.
+enum class OpenUrlFailure {
+    FileMissing,    // a local file that is not there
+    NoProgram,      // no program on this desktop opens it
+    ProgramFailed,  // the program that took it reported a failure
+};
+using OpenUrlFailed = std::function<void(OpenUrlFailure failure)>;
+
 // The folder picker's title.
 QString BrowseForFolderTitle();
 
@@ -64,8 +80,10 @@ public:
     virtual int ShowMessage(const QString& text, unsigned type = MB_OK) = 0;
     // The framework's file-error report for errorNumber (errno) and path.
     virtual void ReportFileError(int errorNumber, const QString& path) = 0;
-    // Hands a URL (web page, local file, mailto:) to the desktop.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    // Hands a URL (web page, local file, mailto:) to the desktop. When it
+    // cannot be opened, onFailed runs with the reason, possibly after this
+    // call has returned (desktop_opener.h).
+    virtual void OpenUrl(const QUrl& url, OpenUrlFailed onFailed) = 0;
     // The full path of a program found on PATH, or empty.
     virtual QString FindExecutable(const QString& name) = 0;
     // Runs a program to its end without freezing the windows.
@@ -82,7 +100,7 @@ public:
     QString AskForOpenFile(const QString& caption, const QString& filter) override;
     int ShowMessage(const QString& text, unsigned type = MB_OK) override;
     void ReportFileError(int errorNumber, const QString& path) override;
-    bool OpenUrl(const QUrl& url) override;
+    void OpenUrl(const QUrl& url, OpenUrlFailed onFailed) override;
     QString FindExecutable(const QString& name) override;
     ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
 };

@@ -180,10 +180,11 @@ void ScriptedUserInterface::ReportFileError(int errorNumber, const QString& path
     call.path = path;
 }
 
-bool ScriptedUserInterface::OpenUrl(const QUrl& url)
+void ScriptedUserInterface::OpenUrl(const QUrl& url, OpenUrlFailed onFailed)
 {
     record(UiCallKind::OpenUrl, url.toString());
-    return m_openUrlResult;
+    if (m_openUrlFailure && onFailed)
+        onFailed(*m_openUrlFailure);
 }
 
 QString ScriptedUserInterface::FindExecutable(const QString& name)

@@ -6,8 +6,8 @@
 // cancel answer, so a flow never hangs or goes on with made-up input.
 //
 // Needs no script entry: message boxes with only OK (answered IDOK), file-error
-// reports, OpenUrl (answered openUrlResult), FindExecutable (answered from
-// setExecutable, else not found).
+// reports, OpenUrl (opens, or fails at once as setOpenUrlFailure says),
+// FindExecutable (answered from setExecutable, else not found).
 //
 //   ScriptedUserInterface ui;
 //   ui.answerPassword("secret");
@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <optional>
 
 enum class UiCallKind {
     HideDataDialog,
@@ -70,7 +72,8 @@ public:
     void answerProcess(const ProcessOutcome& outcome);
 
     // Unscripted answers.
-    void setOpenUrlResult(bool result) { m_openUrlResult = result; }
+    // How every later OpenUrl fails (its onFailed runs within the call); nothing: it opens.
+    void setOpenUrlFailure(std::optional<OpenUrlFailure> failure) { m_openUrlFailure = failure; }
     void setExecutable(const QString& name, const QString& path) { m_executables.insert(name, path); }
 
     const QList<UiCall>& calls() const { return m_calls; }
@@ -91,7 +94,7 @@ public:
     QString AskForOpenFile(const QString& caption, const QString& filter) override;
     int ShowMessage(const QString& text, unsigned type = MB_OK) override;
     void ReportFileError(int errorNumber, const QString& path) override;
-    bool OpenUrl(const QUrl& url) override;
+    void OpenUrl(const QUrl& url, OpenUrlFailed onFailed) override;
     QString FindExecutable(const QString& name) override;
     ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
 
@@ -115,7 +118,7 @@ private:
     QList<UiCall> m_calls;
     QStringList m_failures;
     bool m_failTest = true;
-    bool m_openUrlResult = true;
+    std::optional<OpenUrlFailure> m_openUrlFailure;
     QHash<QString, QString> m_executables;
 };
 

@@ -19,7 +19,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QSettings>
 #include <QTest>
 
@@ -32,8 +36,11 @@ private slots:
     void cancelledOpenDoesNothing();
     void fiveFilesLeaveFourNewestFirstAcrossRestart();
     void recentEntryOpensAndMenuShowsShortNames();
-    void commandLineFileOpensNothing();
+    void commandLineFilesOpenAsWithOpen();
+    void droppedPicturesOpenAsWithOpen();
     void helpAndWebSiteGoToTheDesktop();
+    void helpAndWebSiteFailuresNameWhatIsMissing_data();
+    void helpAndWebSiteFailuresNameWhatIsMissing();
     void missingFileStillOpensAndReportsOnce();
     void aboutShowsTheAboutBoxModally();
     void abbreviation_data();
@@ -138,15 +145,87 @@ void TestOpenAndRecent::recentEntryOpensAndMenuShowsShortNames()
     QVERIFY(ui.messages().isEmpty());
 }
 
-void TestOpenAndRecent::commandLineFileOpensNothing()
+void TestOpenAndRecent::commandLineFilesOpenAsWithOpen()
 {
     ScriptedUserInterface ui;
     CTavriskApp app(ui);
-    QVERIFY(app.InitInstance({picture(1)}));
-    QVERIFY(app.GetDocTemplate()->documents().isEmpty());
-    QCOMPARE(app.GetMainFrame()->currentMenuId(), 128);
+    QVERIFY(app.InitInstance({picture(1), picture(2), picture(1)}));
+    CMainFrame& frame = *app.GetMainFrame();
+    QCOMPARE(app.GetDocTemplate()->documents().size(), 2);
+    QCOMPARE(frame.mdiArea()->subWindowList().size(), 2);
+    // The one already open was brought forward, as Open does.
+    QCOMPARE(frame.MDIGetActive()->windowTitle(), QStringLiteral("picture1.jpg"));
+    QCOMPARE(frame.currentMenuId(), 129);
+    QCOMPARE(app.GetRecentFileList().files(), (QStringList{picture(2), picture(1)}));
+    QVERIFY(frame.isVisible());
     app.ExitInstance();
     SettleEvents();
+}
+
+namespace {
+bool WriteNotes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("not a picture\n") > 0;
+}
+
+// Delivers a drag and drop of data at pos (main window coordinates) the way
+// Qt does: to the widget under pos that takes drops, or its nearest ancestor
+// that does. Returns whether the drag was taken; the drop follows only then.
+bool DragAndDrop(CMainFrame& frame, const QPoint& pos, QMimeData& data)
+{
+    QWidget* target = frame.childAt(pos);
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target)
+        target = frame.acceptDrops() ? &frame : nullptr;
+    if (!target)
+        return false;
+    const QPointF local = target->mapFrom(&frame, pos);
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void TestOpenAndRecent::droppedPicturesOpenAsWithOpen()
+{
+    ScriptedUserInterface ui;
+    StartedApp started(ui);
+    CMainFrame& frame = started.frame();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QString upperCase = m_files.filePath(QStringLiteral("CAMERA.JPG"));
+    QVERIFY(WritePicture(upperCase, 8, 8, Qt::red));
+    const QString text = m_files.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(WriteNotes(text));
+
+    // No picture among them (a missing one is none): the drag is refused.
+    QMimeData none;
+    none.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(m_files.filePath(QStringLiteral("gone.jpg")))});
+    QVERIFY(!DragAndDrop(frame, frame.mdiArea()->geometry().center(), none));
+    QVERIFY(started.app().GetDocTemplate()->documents().isEmpty());
+
+    // The pictures among folders, other files and remote addresses open.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(picture(1)), QUrl::fromLocalFile(text), QUrl::fromLocalFile(m_files.path()),
+                  QUrl(QStringLiteral("https://example.org/remote.jpg")), QUrl::fromLocalFile(upperCase)});
+
+    // Dropped onto the empty client area, where the image windows live.
+    QVERIFY(DragAndDrop(frame, frame.mdiArea()->geometry().center(), data));
+    QCOMPARE(started.app().GetDocTemplate()->documents().size(), 2);
+    QCOMPARE(started.app().GetRecentFileList().files(), (QStringList{upperCase, picture(1)}));
+
+    // Onto an image window: the picture already open comes forward.
+    QMimeData again;
+    again.setUrls({QUrl::fromLocalFile(picture(1))});
+    QVERIFY(DragAndDrop(frame, frame.mdiArea()->geometry().center(), again));
+    QCOMPARE(started.app().GetDocTemplate()->documents().size(), 2);
+    QCOMPARE(frame.MDIGetActive()->windowTitle(), QStringLiteral("picture1.jpg"));
+    QVERIFY(ui.messages().isEmpty());
 }
 
 void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
@@ -161,6 +240,30 @@ void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm")).toString());
     QCOMPARE(urls[1].text, QStringLiteral("http://www.orvane.example.com/"));
     QVERIFY(ui.calls(UiCallKind::MessageBox).isEmpty());
+}
+
+void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no browser") << int(OpenUrlFailure::NoProgram) << "No web browser is set up on this desktop.";
+    QTest::newRow("page missing") << int(OpenUrlFailure::FileMissing) << "The file does not exist.";
+    QTest::newRow("browser failed") << int(OpenUrlFailure::ProgramFailed) << "The web browser reported a failure.";
+}
+
+void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, reason);
+    ScriptedUserInterface ui;
+    ui.setOpenUrlFailure(OpenUrlFailure(failure));
+    StartedApp started(ui);
+    QVERIFY(ChooseMenuItem(started.frame(), ID_HELP_CONTENT));
+    QVERIFY(ChooseMenuItem(started.frame(), ID_GO_TO_WEB_SITE));
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/TKHelp.htm");
+    QCOMPARE(ui.messages(),
+             (QStringList{QStringLiteral("Unable to open the help page:\n") + page + QLatin1Char('\n') + reason,
+                          QStringLiteral("Unable to open the web site:\nhttp://www.orvane.example.com/\n") + reason}));
 }
 
 void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()

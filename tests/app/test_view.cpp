@@ -117,7 +117,7 @@ void TestView::emptyPathDrawsNothing()
     view.repaint();
     QCoreApplication::processEvents();
     QCOMPARE(view.lastDrawnSize(), QSize());
-    QCOMPARE(view.pictureCache().DecodeCount(), 0);
+    QCOMPARE(document.pictureCache().DecodeCount(), 0);
     QVERIFY(ui.messages().isEmpty());
 }
 
@@ -143,7 +143,7 @@ void TestView::keepsPictureUntilFileChanges()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.repaint();
     view.repaint();
-    QCOMPARE(view.pictureCache().DecodeCount(), 1);  // kept between paints
+    QCOMPARE(document.pictureCache().DecodeCount(), 1);  // kept between paints
     QCOMPARE(PixelAt(view, 5, 5), qRgb(255, 0, 0));
 
     if (change == QLatin1String("grow")) {
@@ -162,7 +162,7 @@ void TestView::keepsPictureUntilFileChanges()
         QVERIFY(QFile::rename(other, path));
     }
     view.repaint();
-    QCOMPARE(view.pictureCache().DecodeCount(), 2);
+    QCOMPARE(document.pictureCache().DecodeCount(), 2);
     QCOMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
     QVERIFY(ui.messages().isEmpty());
 }

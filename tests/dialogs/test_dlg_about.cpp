@@ -6,13 +6,21 @@
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
 #include "dialogs/shell_open.h"
+#include "dialogs/svg_artwork.h"
+#include "recording_presenter.h"
 
+#include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,9 +65,12 @@ private slots:
     void picturesAndFrames();
     void captionStyling_data();
     void captionStyling();
+    void captionsFitTheirControls();
     void onlyTheLinkTakesPressesAndShowsTheHand();
     void linkOpensSiteAndBoxStaysOpen();
     void linkPressDuringModalRunLeavesBoxOpen();
+    void linkWithoutBrowserSaysWhatIsMissing();
+    void captionsReadableOnDarkPalette();
 };
 
 void TestDlgAbout::templateControls_data()
@@ -68,8 +79,10 @@ void TestDlgAbout::templateControls_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<unsigned>("style");
     QTest::addColumn<QRect>("du");
-    QTest::newRow("version") << 1023 << "Version 1.3" << SS_RIGHT << QRect(154, 49, 76, 14);
-    QTest::newRow("copyright") << 1024 << "Copyright (C) 2026 Orvane" << SS_LEFT << QRect(66, 88, 147, 13);
+    // The version comes from the project (CMake's PROJECT_VERSION), as for --version.
+    QTest::newRow("version") << 1023 << "Version " TAVRISK_PROJECT_VERSION << SS_RIGHT << QRect(154, 49, 76, 14);
+    QTest::newRow("copyright") << 1024 << "Copyright (C) 2026 Orvane, MIT License" << SS_LEFT
+                               << QRect(66, 88, 147, 13);
     QTest::newRow("web site") << 1025 << QString::fromLatin1(kMakerWebSite) << SS_LEFT << QRect(66, 101, 115, 14);
 }
 
@@ -101,31 +114,25 @@ void TestDlgAbout::templateControls()
 void TestDlgAbout::picturesAndFrames()
 {
     AboutProbe dialog;
-    QSize bannerSize;
-    QSize iconSize;
+    CSvgPicture* banner = nullptr;
+    CSvgPicture* icon = nullptr;
     int frames = 0;
     for (QObject* child : dialog.children()) {
-        if (auto* picture = qobject_cast<QLabel*>(child)) {
-            const QPixmap pixmap = picture->pixmap();
-            if (pixmap.width() > 100) {
-                bannerSize = pixmap.size();
-                QCOMPARE(picture->pos(), dialog.du(QRect(7, 7, 223, 38)).topLeft());
-            } else {
-                iconSize = pixmap.size();
-                QCOMPARE(picture->pos(), dialog.du(QRect(12, 91, 21, 20)).topLeft());
-            }
-        }
+        if (auto* picture = qobject_cast<CSvgPicture*>(child))
+            (picture->width() > 100 ? banner : icon) = picture;
         if (auto* frame = qobject_cast<QGroupBox*>(child)) {
             QVERIFY(frame->title().isEmpty());
             ++frames;
         }
     }
-    QCOMPARE(bannerSize, QSize(335, 61));
-    QCOMPARE(iconSize, QSize(32, 32));
+    QVERIFY(banner && icon);
+    QCOMPARE(banner->geometry(), QRect(dialog.du(QRect(7, 7, 223, 38)).topLeft(), QSize(335, 61)));
+    QCOMPARE(icon->geometry(), QRect(dialog.du(QRect(12, 91, 21, 20)).topLeft(), QSize(32, 32)));
+    QVERIFY(banner->isValid() && icon->isValid());
     QCOMPARE(frames, 2);
     // The banner is drawn artwork, not an empty picture.
-    const QImage banner = LoadAboutBanner().toImage();
-    QVERIFY(banner.pixelColor(0, 0) != banner.pixelColor(100, 30) || banner.pixelColor(0, 0) != banner.pixelColor(334, 60));
+    const QImage drawn = banner->grab().toImage();
+    QVERIFY(drawn.pixelColor(0, 0) != drawn.pixelColor(100, 30) || drawn.pixelColor(0, 0) != drawn.pixelColor(334, 60));
 }
 
 void TestDlgAbout::captionStyling_data()
@@ -173,6 +180,20 @@ void TestDlgAbout::captionStyling()
         for (int x = 0; x < image.width() && !found; ++x)
             found = image.pixelColor(x, y) == ink;
     QVERIFY(found);
+}
+
+// The longer copyright line (it names the licence) and the version line are
+// shown whole in their template rectangles, in their own fonts.
+void TestDlgAbout::captionsFitTheirControls()
+{
+    CAboutDlg dialog;
+    dialog.show();
+    for (int id : {1023, 1024, 1025}) {
+        CLinkLabel* line = label(dialog, id);
+        const int textWidth = QFontMetrics(line->captionFont()).horizontalAdvance(line->GetWindowText());
+        QVERIFY2(textWidth <= line->width(),
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(id).arg(textWidth).arg(line->width())));
+    }
 }
 
 void TestDlgAbout::onlyTheLinkTakesPressesAndShowsTheHand()
@@ -225,6 +246,81 @@ void TestDlgAbout::linkPressDuringModalRunLeavesBoxOpen()
     QCOMPARE(dialog.DoModal(), IDCANCEL);
     QVERIFY(openAfterPress);
     QCOMPARE(shell.opened.size(), 1);
+}
+
+// No browser on the desktop: the opener (a stand-in xdg-open on PATH that
+// answers as the real one does then) says so, and a box tells the user.
+void TestDlgAbout::linkWithoutBrowserSaysWhatIsMissing()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    RecordingPresenter boxes;
+    CAboutDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, label(dialog, 1025)->geometry().center());
+    qputenv("PATH", oldPath);
+    QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "Unable to open the link:\nhttp://www.orvane.example.com/\n"
+                                    "No web browser is set up on this desktop.")});
+    QVERIFY(dialog.isVisible());
+}
+
+namespace {
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double Luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// A dark desktop palette: the three lines keep their fixed colours, and what
+// lies behind them keeps them readable. Orange on the classic light face is
+// the box's own design, at a contrast of about 2.2; black and blue do far better.
+void TestDlgAbout::captionsReadableOnDarkPalette()
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(QPalette(QColor(0x35, 0x35, 0x35)));
+    QCoreApplication::sendPostedEvents();
+    {
+        CAboutDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int id : {1023, 1024, 1025}) {
+            CLinkLabel* line = label(dialog, id);
+            const QImage shot = line->grab().toImage();
+            QMap<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QRgb background = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(background))
+                    background = it.key();
+            const QColor ink = ColorRefToQColor(line->captionColor());
+            QVERIFY(counts.contains(ink.rgb()));  // drawn in its fixed colour
+            QVERIFY2(Contrast(ink, QColor(background)) >= 2.0,
+                     qPrintable(QStringLiteral("line %1: contrast %2").arg(id).arg(Contrast(ink, QColor(background)))));
+        }
+    }
+    QApplication::setPalette(original);
+    QCoreApplication::sendPostedEvents();
 }
 
 QTEST_MAIN(TestDlgAbout)

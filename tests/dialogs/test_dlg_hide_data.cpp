@@ -4,6 +4,7 @@
 
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
+#include "document/dib_image.h"
 #include "recording_presenter.h"
 
 #include <QCheckBox>
@@ -14,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest>
 
@@ -312,8 +316,13 @@ private slots:
         QTest::addColumn<QString>("storedText");
         QTest::addColumn<QString>("storedPath");
         QTest::newRow("outer white space") << " \t\n hello\n  world \t\n\n" << "  /tmp/a b.txt\t"
-                                           << "hello\n  world" << "/tmp/a b.txt";
+                                           << "hello\r\n  world" << "/tmp/a b.txt";
         QTest::newRow("only blanks and breaks") << " \n\n \t \n" << "   " << "" << "";
+        QTest::newRow("line and paragraph separators are white space")
+            << "\u2028 \u2029x\u2028y\u2029" << "\u2028/p\u2029" << "x\r\ny" << "/p";
+        QTest::newRow("only separators") << "\u2028\u2029 \u2028" << "" << "" << "";
+        QTest::newRow("CR LF stays CR LF") << "a\r\nb" << "" << "a\r\nb" << "";
+        QTest::newRow("LF comes back as CR LF") << "a\nb\n\nc" << "" << "a\r\nb\r\n\r\nc" << "";
         QTest::newRow("no-break spaces are text") << "\u00a0x\u00a0" << "/p" << "\u00a0x\u00a0" << "/p";
         QTest::newRow("empty") << "" << "" << "" << "";
     }
@@ -337,6 +346,68 @@ private slots:
         QCOMPARE(dlg.m_bHideFile, 0);
         QCOMPARE(dlg.m_strText, storedText);
         QCOMPARE(dlg.m_strFilePath, storedPath);
+    }
+
+    // Enter and Shift+Enter typed in the text box, with the focus put there
+    // by a click, come out as CR LF; a box that holds only breaks is empty.
+    void typedLineBreaks_data()
+    {
+        QTest::addColumn<QStringList>("keys");  // "\\n": Enter, "\\N": Shift+Enter, else typed
+        QTest::addColumn<QString>("storedText");
+        QTest::newRow("Enter and Shift+Enter")
+            << QStringList{"one", "\\n", "two", "\\N", "three"} << QStringLiteral("one\r\ntwo\r\nthree");
+        QTest::newRow("Shift+Enter only") << QStringList{"\\N", "\\N", " ", "\\N"} << QString();
+        QTest::newRow("breaks around a word") << QStringList{"\\N", "\\n", "x", "\\N"} << QStringLiteral("x");
+    }
+    void typedLineBreaks()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, storedText);
+        RecordingPresenter boxes;
+        CDlgHideData dlg;
+        showDialog(dlg);
+        QWindow* window = dlg.windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, dlg.textEdit()->geometry().center());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.textEdit()));
+        for (const QString& key : keys) {
+            if (key == QLatin1String("\\n"))
+                QTest::keyClick(window, Qt::Key_Return);
+            else if (key == QLatin1String("\\N"))
+                QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+            else
+                for (const QChar ch : key)
+                    QTest::keyClick(window, ch.toLatin1());
+        }
+        QVERIFY(dlg.isVisible());  // Enter in the text box breaks the line
+        enterPasswords(dlg, QStringLiteral("word"), QStringLiteral("word"));
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, button(dlg, IDOK)->geometry().center());
+
+        QVERIFY(boxes.requests.isEmpty());
+        QCOMPARE(dlg.result(), IDOK);
+        QCOMPARE(dlg.m_strText, storedText);
+    }
+
+    // A text read with CR LF, LF or CR between its lines shows them as lines.
+    void readTextShowsItsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR LF") << QStringLiteral("first\r\nsecond\r\nthird");
+        QTest::newRow("LF") << QStringLiteral("first\nsecond\nthird");
+        QTest::newRow("CR") << QStringLiteral("first\rsecond\rthird");
+    }
+    void readTextShowsItsLines()
+    {
+        QFETCH(QString, text);
+        CDlgHideData dlg;
+        dlg.m_strText = text;
+        showDialog(dlg);
+        const QTextDocument* document = dlg.textEdit()->document();
+        QCOMPARE(document->blockCount(), 3);
+        QCOMPARE(document->findBlockByNumber(0).text(), QStringLiteral("first"));
+        QCOMPARE(document->findBlockByNumber(1).text(), QStringLiteral("second"));
+        QCOMPARE(document->findBlockByNumber(2).text(), QStringLiteral("third"));
+        dlg.close();
     }
 
     void modeSwitchKeepsBothEntries()
@@ -365,7 +436,7 @@ private slots:
         QCOMPARE(dlg.result(), IDOK);
         QCOMPARE(dlg.m_bHideFile, 1);
         QCOMPARE(dlg.m_strFilePath, QStringLiteral("/srv/report.pdf"));
-        QCOMPARE(dlg.m_strText, QStringLiteral("my note\nline two"));  // filled whatever the mode
+        QCOMPARE(dlg.m_strText, QStringLiteral("my note\r\nline two"));  // filled whatever the mode
     }
 
     void fileModeWithEmptyPathStillEndsWithOk()
@@ -513,8 +584,10 @@ private slots:
         CDlgHideData dlg;
         dlg.m_strImagePath = writeImage(dir, QStringLiteral("carrier.bmp"), picture.width(), picture.height());
         QVERIFY(!dlg.m_strImagePath.isEmpty());
+        auto decoded = std::make_shared<CDibImage>();
+        QCOMPARE(decoded->Load(dlg.m_strImagePath), S_OK_STATUS);
+        dlg.m_pPicture = decoded;
         showDialog(dlg);
-        QVERIFY(!dlg.m_image.IsNull());
 
         const QImage shot = dlg.preview()->grab().toImage();
         const QSize box = dlg.preview()->size();
@@ -531,25 +604,24 @@ private slots:
 
     void previewWithoutPictureShowsItsText_data()
     {
-        QTest::addColumn<QString>("content");  // null: no image path
-        QTest::newRow("no path") << QString();
-        QTest::newRow("not an image") << QStringLiteral("plain words, no picture");
+        QTest::addColumn<bool>("emptyPicture");  // false: none at all
+        QTest::newRow("no picture") << false;
+        QTest::newRow("an empty picture") << true;
     }
     void previewWithoutPictureShowsItsText()
     {
-        QFETCH(QString, content);
+        QFETCH(bool, emptyPicture);
         RecordingPresenter boxes;
-        QTemporaryDir dir;
         CDlgHideData dlg;
-        if (!content.isNull()) {
-            dlg.m_strImagePath = dir.filePath(QStringLiteral("fake.jpg"));
-            QFile file(dlg.m_strImagePath);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content.toUtf8());
-        }
+        if (emptyPicture)
+            dlg.m_pPicture = std::make_shared<CDibImage>();
         showDialog(dlg);
-        QVERIFY(dlg.m_image.IsNull());
         QCOMPARE(dlg.preview()->text(), QStringLiteral("Static"));
+        const QImage shot = dlg.preview()->grab().toImage();
+        dlg.preview()->setImage(nullptr);
+        QCOMPARE(dlg.preview()->grab().toImage(), shot);  // drawn as with no picture at all
+        dlg.preview()->setText(QString());
+        QVERIFY(dlg.preview()->grab().toImage() != shot);  // which is the text
         QVERIFY(boxes.requests.isEmpty());
     }
 };

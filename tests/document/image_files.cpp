@@ -60,7 +60,86 @@ void PutLe(QByteArray& bytes, std::uint32_t value, int width)
         bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Codes packed least significant bit first, cut into sub-blocks of up to 255 bytes.
+class CodeWriter {
+public:
+    void Put(unsigned code, int width)
+    {
+        m_bits |= static_cast<std::uint64_t>(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            m_packed.append(static_cast<char>(m_bits & 0xFF));
+            m_bits >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray SubBlocks()
+    {
+        if (m_count > 0)
+            m_packed.append(static_cast<char>(m_bits & 0xFF));
+        m_count = 0;
+        QByteArray blocks;
+        for (qsizetype at = 0; at < m_packed.size(); at += 255) {
+            const QByteArray chunk = m_packed.mid(at, 255);
+            blocks.append(static_cast<char>(chunk.size()));
+            blocks.append(chunk);
+        }
+        return blocks + QByteArray(1, '\0');
+    }
+
+private:
+    QByteArray m_packed;
+    std::uint64_t m_bits = 0;
+    int m_count = 0;
+};
+
 }  // namespace
+
+QByteArray GifBytesWithCodeSize(const GifSpec& shape, int minCodeSize)
+{
+    QByteArray bytes("GIF89a");
+    PutLe(bytes, static_cast<std::uint32_t>(shape.screenWidth), 2);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.screenHeight), 2);
+    int tableBits = 1;
+    while ((1 << tableBits) < shape.global.size())
+        ++tableBits;
+    bytes.append(static_cast<char>(shape.global.isEmpty() ? 0 : 0x80 | (tableBits - 1)));
+    bytes.append(static_cast<char>(shape.background));
+    bytes.append('\0');
+    for (int i = 0; i < (shape.global.isEmpty() ? 0 : 1 << tableBits); ++i) {
+        const QRgb c = i < shape.global.size() ? shape.global[i] : 0;
+        bytes.append(static_cast<char>(qRed(c))).append(static_cast<char>(qGreen(c))).append(static_cast<char>(qBlue(c)));
+    }
+    bytes.append(',');
+    for (const int value : {shape.left, shape.top, shape.width, shape.height})
+        PutLe(bytes, static_cast<std::uint32_t>(value), 2);
+    bytes.append('\0');
+    bytes.append(static_cast<char>(minCodeSize));
+
+    const unsigned clear = 1u << minCodeSize;
+    CodeWriter codes;
+    int width = minCodeSize + 1;
+    unsigned next = clear + 2;
+    bool first = true;
+    codes.Put(clear, width);
+    for (const GifPixelType pixel : shape.indices) {
+        codes.Put(pixel, width);
+        if (!first) {  // every code after the first one following a clear adds a table entry
+            ++next;
+            if (next == (1u << width) && width < 12)
+                ++width;
+        }
+        first = false;
+        if (next >= 4095) {  // start afresh before the table fills
+            codes.Put(clear, width);
+            width = minCodeSize + 1;
+            next = clear + 2;
+            first = true;
+        }
+    }
+    codes.Put(clear + 1, width);
+    return bytes + codes.SubBlocks() + ";";
+}
 
 QByteArray BmpBytes(const BmpSpec& shape)
 {
@@ -111,6 +190,48 @@ QByteArray BmpBytes(const BmpSpec& shape)
         bytes.append(row);
     }
     return bytes;
+}
+
+QByteArray BmpRleBytes(int bitCount, int width, int height, const QVector<QRgb>& palette, const QByteArray& runs)
+{
+    const int offset = 14 + 40 + 4 * static_cast<int>(palette.size());
+    QByteArray bytes("BM");
+    PutLe(bytes, static_cast<std::uint32_t>(offset + runs.size()), 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(offset), 4);
+    PutLe(bytes, 40, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(width), 4);
+    PutLe(bytes, static_cast<std::uint32_t>(height), 4);
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, static_cast<std::uint32_t>(bitCount), 2);
+    PutLe(bytes, bitCount == 8 ? 1 : 2, 4);  // BI_RLE8, BI_RLE4
+    PutLe(bytes, static_cast<std::uint32_t>(runs.size()), 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, 2835, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(palette.size()), 4);
+    PutLe(bytes, 0, 4);
+    for (const QRgb c : palette)
+        PutLe(bytes, c & 0x00FFFFFFu, 4);
+    return bytes + runs;
+}
+
+QByteArray Os2BmpBytes(const BmpSpec& shape)
+{
+    const int stride = (shape.width * shape.bitCount + 31) / 32 * 4;
+    const int offset = 14 + 12 + 3 * static_cast<int>(shape.palette.size());
+    QByteArray bytes("BM");
+    PutLe(bytes, static_cast<std::uint32_t>(offset + stride * shape.height), 4);
+    PutLe(bytes, 0, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(offset), 4);
+    PutLe(bytes, 12, 4);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.width), 2);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.height), 2);
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, static_cast<std::uint32_t>(shape.bitCount), 2);
+    for (const QRgb c : shape.palette)
+        PutLe(bytes, c & 0x00FFFFFFu, 3);
+    // The pixel rows are laid out as in a Windows BMP.
+    return bytes + BmpBytes(shape).right(stride * shape.height);
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes)

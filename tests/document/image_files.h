@@ -30,6 +30,12 @@ struct GifSpec {
 
 bool WriteGif(const QString& path, const GifSpec& shape);
 
+// A GIF from our own writer, for what giflib will not write: any LZW minimum
+// code size from 1 to 11. Every pixel is sent as a plain value code (no
+// compression), the way the decoder's table grows being followed only to
+// know each code's width. The global table only; no interlace.
+QByteArray GifBytesWithCodeSize(const GifSpec& shape, int minCodeSize);
+
 struct BmpSpec {
     int bitCount = 24;
     int width = 0;
@@ -41,6 +47,14 @@ struct BmpSpec {
 };
 
 QByteArray BmpBytes(const BmpSpec& shape);
+
+// An RLE8 (bitCount 8) or RLE4 (bitCount 4) BMP with a 40-byte header, the
+// colour table given and `runs` as its pixel data.
+QByteArray BmpRleBytes(int bitCount, int width, int height, const QVector<QRgb>& palette, const QByteArray& runs);
+
+// An OS/2 1.x BMP (12-byte header, 3-byte colours) holding exactly the
+// colour table given, however short, with the pixel-data offset just after it.
+QByteArray Os2BmpBytes(const BmpSpec& shape);
 
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);

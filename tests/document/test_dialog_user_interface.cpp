@@ -3,11 +3,15 @@
 
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
+#include "dialogs/hide_data_preview.h"
 #include "document/dialog_user_interface.h"
+#include "document/dib_image.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,6 +105,36 @@ private slots:
         QCOMPARE(answer.text, QStringLiteral("retrieved text"));
         QCOMPARE(answer.filePath, QStringLiteral("/tmp/some file"));
         QCOMPARE(answer.password, QStringLiteral("secret"));
+    }
+
+    // The preview draws the picture it is handed; the dialog decodes nothing
+    // itself, so the file is not even read (here it is gone).
+    void hideDataDialogPreviewsTheGivenPicture()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("carrier.bmp"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path, "BMP"));
+        auto picture = std::make_shared<CDibImage>();
+        QCOMPARE(picture->Load(path), S_OK_STATUS);
+        QVERIFY(QFile::remove(path));
+
+        DialogUserInterface ui;
+        const CDibImage* previewed = nullptr;
+        QRgb corner = 0;
+        ActOnNextModalAs<CDlgHideData>([&](CDlgHideData* dlg) {
+            QVERIFY(dlg);
+            previewed = dlg->m_pPicture.get();
+            corner = dlg->preview()->grab().toImage().pixel(0, 0);
+            ClickButton(dlg, IDCANCEL);
+        });
+        HideDataRequest request{path, QStringLiteral("x"), false};
+        request.picture = picture;
+        QCOMPARE(ui.RunHideDataDialog(request).result, IDCANCEL);
+        QCOMPARE(previewed, picture.get());
+        QCOMPARE(corner, qRgb(255, 0, 0));
     }
 
     void hideDataDialogCancelled()

@@ -4,8 +4,11 @@
 #include "document/dib_image.h"
 #include "tests/document/image_files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +45,47 @@ QRgb GridColour(int x, int y)
 const QVector<QRgb> kSixColours = {qRgb(255, 0, 0),     qRgb(0, 255, 0), qRgb(0, 0, 255),
                                    qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 255, 0)};
 
+// The held palette indices, row by row from the top (1, 4 and 8 bits).
+QVector<int> HeldIndices(const CDibImage& image)
+{
+    QVector<int> indices;
+    const QImage asImage = image.ToImage();
+    for (int y = 0; y < asImage.height(); ++y)
+        for (int x = 0; x < asImage.width(); ++x)
+            indices.push_back(asImage.pixelIndex(x, y));
+    return indices;
+}
+
+// A picture that compresses badly, so that cutting its file loses rows.
+QImage Noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.setPixel(x, y, qRgb((state >> 16) & 0xFF, (state >> 8) & 0xFF, (x * 255) / width));
+        }
+    }
+    return image;
+}
+
+QByteArray JpegBytes(const QImage& image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QByteArray Cut(const QByteArray& bytes, int percent)
+{
+    return bytes.left(bytes.size() * percent / 100);
+}
+
 }  // namespace
 
 class TestDibImage : public QObject {
@@ -63,7 +107,20 @@ private slots:
     void gifLocalColourTableWins();
     void gifInterlacedRowsComeBackInOrder();
     void gifFrameIsPlacedOnItsScreen();
-    void hugePictureIsOutOfMemory();
+    void gifBackgroundOutsideFrameIsTheGlobalColour_data();
+    void gifBackgroundOutsideFrameIsTheGlobalColour();
+    void gifMinimumCodeSizes_data();
+    void gifMinimumCodeSizes();
+    void gifCutShortKeepsTheRowsRead_data();
+    void gifCutShortKeepsTheRowsRead();
+    void rleSkippedPixelsAreIndexZero_data();
+    void rleSkippedPixelsAreIndexZero();
+    void os2BmpWithShortPalette();
+    void truncatedPictureShowsTheSameWithBlocks_data();
+    void truncatedPictureShowsTheSameWithBlocks();
+    void hugePictureIsRefusedBeforeDecoding_data();
+    void hugePictureIsRefusedBeforeDecoding();
+    void twentyFourMegapixelPhotoOpens();
     void alphaIsKeptAndNotBlended();
     void drawIsNearestNeighbour_data();
     void drawIsNearestNeighbour();
@@ -95,6 +152,8 @@ QString TestDibImage::SaveGrid(const QString& name, int width, int height)
 
 void TestDibImage::initTestCase()
 {
+    // Cut JPEGs are meant here; Qt's reader would note each one.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
     QVERIFY(m_dir.isValid());
     MakeFormatFiles();
 }
@@ -277,20 +336,273 @@ void TestDibImage::gifFrameIsPlacedOnItsScreen()
     QCOMPARE(HeldRows(image), QByteArray("\x02\x02\x02\x02" "\x02\x03\x01\x02" "\x02\x02\x02\x02", 12));
 }
 
-void TestDibImage::hugePictureIsOutOfMemory()
+void TestDibImage::gifBackgroundOutsideFrameIsTheGlobalColour_data()
 {
-    // Headers that claim a picture of gigabytes: refused before anything is allocated.
-    QVERIFY(WriteGif(Path("huge.gif"), GifSpec{65535, 65535, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}));
-    QByteArray jpeg = ReadBytes(Path("colour.jpg"));
-    const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header: height, then width
-    QVERIFY(frame > 0);
-    jpeg.replace(frame + 5, 4, QByteArray("\xFD\xE8\xFD\xE8", 4));  // 65000 x 65000
-    QVERIFY(WriteBytes(Path("huge.jpg"), jpeg));
-    for (const char* file : {"huge.gif", "huge.jpg"}) {
+    // A 1 x 1 frame at (1, 0) on a 3 x 1 screen, background index 1; the global
+    // table's colour 1 is what shows beside the frame.
+    QTest::addColumn<QVector<QRgb>>("global");
+    QTest::addColumn<QVector<QRgb>>("local");  // empty: none
+    QTest::addColumn<QVector<QRgb>>("palette");  // held
+    QTest::addColumn<QVector<int>>("indices");
+    const QRgb grey = qRgb(7, 7, 7), teal = qRgb(0, 128, 128), plum = qRgb(142, 69, 133), gold = qRgb(255, 215, 0);
+    const QVector<QRgb> global = {grey, teal};
+    QTest::newRow("no local table: the index itself") << global << QVector<QRgb>() << global << QVector<int>{1, 0, 1};
+    QTest::newRow("colour found in the local table")
+        << global << QVector<QRgb>{plum, teal} << QVector<QRgb>{plum, teal} << QVector<int>{1, 0, 1};
+    QTest::newRow("colour added to the local table")
+        << global << QVector<QRgb>{plum, gold} << QVector<QRgb>{plum, gold, teal} << QVector<int>{2, 0, 2};
+    QVector<QRgb> ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.push_back(qRgb(i, i, i));
+    QTest::newRow("local table full: the nearest colour")
+        << QVector<QRgb>{grey, qRgb(100, 100, 102)} << ramp << ramp << QVector<int>{101, 0, 101};
+}
+
+void TestDibImage::gifBackgroundOutsideFrameIsTheGlobalColour()
+{
+    QFETCH(QVector<QRgb>, global);
+    QFETCH(QVector<QRgb>, local);
+    QFETCH(QVector<QRgb>, palette);
+    QFETCH(QVector<int>, indices);
+    QVERIFY(WriteGif(Path("background.gif"), GifSpec{3, 1, 1, 0, 1, 1, global, local, false, 1, {0}}));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("background.gif")), S_OK_STATUS);
+    QCOMPARE(image.Palette(), palette);
+    QCOMPARE(HeldIndices(image), indices);
+}
+
+void TestDibImage::gifMinimumCodeSizes_data()
+{
+    QTest::addColumn<int>("codeSize");
+    for (const int size : {2, 8, 9, 11})
+        QTest::addRow("%d bits", size) << size;
+}
+
+void TestDibImage::gifMinimumCodeSizes()
+{
+    // Written as plain codes by our own writer; 11 is beyond what giflib reads.
+    QFETCH(int, codeSize);
+    GifSpec shape{5, 3, 0, 0, 5, 3, kSixColours, {}, false, 0, {}};
+    QVector<int> expected;
+    for (int i = 0; i < 15; ++i) {
+        shape.indices.push_back(static_cast<GifPixelType>(i % 4));
+        expected.push_back(i % 4);
+    }
+    QVERIFY(WriteBytes(Path("codes.gif"), GifBytesWithCodeSize(shape, codeSize)));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("codes.gif")), S_OK_STATUS);
+    QCOMPARE(image.BitsPerPixel(), 8);
+    QCOMPARE(HeldIndices(image), expected);
+}
+
+void TestDibImage::gifCutShortKeepsTheRowsRead_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<int>("cutBytes");
+    QTest::addColumn<bool>("allRows");  // false: the last row is lost
+
+    // 16 x 12, every row different, so compressed data runs through the whole file.
+    const QVector<QRgb> palette = kSixColours + QVector<QRgb>{qRgb(1, 2, 3), qRgb(4, 5, 6)};
+    GifSpec shape{16, 12, 0, 0, 16, 12, palette, {}, false, 0, {}};
+    for (int i = 0; i < 16 * 12; ++i)
+        shape.indices.push_back(static_cast<GifPixelType>(1 + (i * 7 + i / 16) % 7));
+    QVERIFY(WriteGif(Path("rows.gif"), shape));
+    const QByteArray giflib = ReadBytes(Path("rows.gif"));
+    const QByteArray plain = GifBytesWithCodeSize(shape, 3);
+    QTest::newRow("no terminator and trailer") << giflib << 2 << true;
+    QTest::newRow("no trailer") << giflib << 1 << true;
+    QTest::newRow("cut in its pixel data") << giflib << int(giflib.size() / 3) << false;
+    QTest::newRow("plain codes cut in their pixel data") << plain << int(plain.size() / 2) << false;
+}
+
+void TestDibImage::gifCutShortKeepsTheRowsRead()
+{
+    QFETCH(QByteArray, whole);
+    QFETCH(int, cutBytes);
+    QFETCH(bool, allRows);
+    QVERIFY(WriteBytes(Path("whole.gif"), whole));
+    QVERIFY(WriteBytes(Path("cut.gif"), whole.left(whole.size() - cutBytes)));
+    CDibImage full;
+    QCOMPARE(full.Load(Path("whole.gif")), S_OK_STATUS);
+    CDibImage cut;
+    QCOMPARE(cut.Load(Path("cut.gif")), S_OK_STATUS);
+    QCOMPARE(cut.GetWidth(), full.GetWidth());
+    QCOMPARE(cut.GetHeight(), full.GetHeight());
+    QCOMPARE(cut.Palette(), full.Palette());
+
+    // The pixels read come first and are as in the whole file; after them
+    // every pixel is index 0.
+    const QVector<int> expected = HeldIndices(full);
+    const QVector<int> got = HeldIndices(cut);
+    const qsizetype read = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+    if (allRows) {
+        QCOMPARE(read, got.size());
+        return;
+    }
+    QVERIFY2(read >= 16, "not even the first row was kept");
+    QVERIFY(read < got.size() - 16);
+    QVERIFY(std::all_of(got.begin() + read, got.end(), [](int index) { return index == 0; }));
+}
+
+void TestDibImage::rleSkippedPixelsAreIndexZero_data()
+{
+    // Runs from the bottom row up: n v (run), 0 0 (end of line), 0 1 (end of
+    // picture), 0 2 dx dy (delta), 0 n ... (absolute, padded to 16 bits).
+    QTest::addColumn<int>("bitCount");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("runs");
+    QTest::addColumn<QVector<int>>("indices");  // top row first
+
+    QTest::newRow("RLE8") << 8 << QSize(6, 4)
+                          << QByteArray::fromHex("0301" "0000"            // bottom: 1 1 1, end of line
+                                                 "0003020302" "00"        // 2 3 2 (absolute), pad
+                                                 "00020101"               // delta: 1 right, 1 up
+                                                 "0203" "0000"            // 3 3 at x = 4, end of line
+                                                 "0102" "0001")           // 2, end of picture
+                          << QVector<int>{2, 0, 0, 0, 0, 0,
+                                          0, 0, 0, 0, 3, 3,
+                                          2, 3, 2, 0, 0, 0,
+                                          1, 1, 1, 0, 0, 0};
+    QTest::newRow("RLE4") << 4 << QSize(6, 3)
+                          << QByteArray::fromHex("0512" "0000"            // bottom: 1 2 1 2 1, end of line
+                                                 "00033120"               // 3 1 2 (absolute)
+                                                 "00020201"               // delta: 2 right, 1 up
+                                                 "0130" "0001")           // 3 at x = 5, end of picture
+                          << QVector<int>{0, 0, 0, 0, 0, 3,
+                                          3, 1, 2, 0, 0, 0,
+                                          1, 2, 1, 2, 1, 0};
+}
+
+void TestDibImage::rleSkippedPixelsAreIndexZero()
+{
+    QFETCH(int, bitCount);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, runs);
+    QFETCH(QVector<int>, indices);
+    const QVector<QRgb> palette = {qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    QVERIFY(WriteBytes(Path("runs.bmp"), BmpRleBytes(bitCount, size.width(), size.height(), palette, runs)));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("runs.bmp")), S_OK_STATUS);
+    QCOMPARE(image.BitsPerPixel(), bitCount);
+    QCOMPARE(image.Palette(), palette);
+    QCOMPARE(HeldIndices(image), indices);
+}
+
+void TestDibImage::os2BmpWithShortPalette()
+{
+    // Four colours where an 8-bit file could hold 256: the pixels start right
+    // after them, where the file's offset says.
+    const QVector<QRgb> four = {qRgb(9, 8, 7), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    const QByteArray bytes = Os2BmpBytes(BmpSpec{8, 5, 2, four, {0, 1, 2, 3, 1, 3, 2, 1, 0, 2}});
+    for (const QByteArray& tail : {QByteArray(), TextBlock()}) {
+        QVERIFY(WriteBytes(Path("os2.bmp"), bytes + tail));
         CDibImage image;
-        QCOMPARE(image.Load(Path(file)), E_OUTOFMEMORY_STATUS);
-        QVERIFY(image.IsNull());
-        QCOMPARE(image.GetWidth(), 0);
+        QCOMPARE(image.Load(Path("os2.bmp")), S_OK_STATUS);
+        QCOMPARE(image.BitsPerPixel(), 8);
+        QCOMPARE(image.Palette(), four);
+        QCOMPARE(HeldIndices(image), (QVector<int>{0, 1, 2, 3, 1, 3, 2, 1, 0, 2}));
+    }
+}
+
+void TestDibImage::truncatedPictureShowsTheSameWithBlocks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("cut");
+    const QImage noise = Noise(48, 40);
+    QTest::newRow("JPEG cut to 80%") << "cut.jpg" << Cut(JpegBytes(noise, false), 80);
+    QTest::newRow("progressive JPEG cut to 80%") << "cut-progressive.jpg" << Cut(JpegBytes(noise, true), 80);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "BMP");
+    QTest::newRow("BMP cut to 80%") << "cut.bmp" << Cut(bmp, 80);
+}
+
+void TestDibImage::truncatedPictureShowsTheSameWithBlocks()
+{
+    // A carrier shows the picture it showed before anything was hidden in it,
+    // even when the picture's own end is missing.
+    QFETCH(QString, file);
+    QFETCH(QByteArray, cut);
+    QVERIFY(WriteBytes(Path(file), cut));
+    CDibImage bare;
+    QCOMPARE(bare.Load(Path(file)), S_OK_STATUS);
+    if (file.endsWith(".bmp")) {
+        // The missing rows are the top ones (BMP rows are stored bottom-up): black.
+        const QByteArray top(reinterpret_cast<const char*>(bare.TopRow()), bare.GetWidth() * 3);
+        QCOMPARE(top, QByteArray(top.size(), '\0'));
+    }
+    QByteArray content(20 * 1024, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 31 + i / 7) & 0xFF);
+    for (const QByteArray& tail : {TextBlock(), FileBlock(content), TextBlock() + FileBlock(cut)}) {
+        QVERIFY(WriteBytes(Path("carrier-" + file), cut + tail));
+        CDibImage loaded;
+        QCOMPARE(loaded.Load(Path("carrier-" + file)), S_OK_STATUS);
+        QCOMPARE(loaded.GetWidth(), bare.GetWidth());
+        QCOMPARE(loaded.GetHeight(), bare.GetHeight());
+        QCOMPARE(loaded.BitsPerPixel(), bare.BitsPerPixel());
+        QCOMPARE(HeldRows(loaded), HeldRows(bare));
+    }
+}
+
+void TestDibImage::hugePictureIsRefusedBeforeDecoding_data()
+{
+    // Headers that claim more than one decode may take: refused at once,
+    // before anything is allocated or decoded.
+    QTest::addColumn<QByteArray>("content");
+    QVERIFY(WriteGif(Path("huge.gif"), GifSpec{65535, 65535, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}));
+    QVERIFY(WriteGif(Path("screen.gif"), GifSpec{32768, 32768, 0, 0, 1, 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {}, false, 0, {1}}));
+    QTest::newRow("GIF screen 65535 x 65535") << ReadBytes(Path("huge.gif"));
+    QTest::newRow("GIF screen 32768 x 32768, 35 bytes") << ReadBytes(Path("screen.gif"));
+    QVERIFY(ReadBytes(Path("screen.gif")).size() == 35);
+    QByteArray frame = GifBytesWithCodeSize(GifSpec{1, 1, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}, 3);
+    frame.replace(frame.indexOf(',') + 5, 4, QByteArray("\x30\x75\x30\x75", 4));  // 30000 x 30000
+    QTest::newRow("GIF frame 30000 x 30000 on a 1 x 1 screen") << frame;
+
+    auto jpegOfSize = [](const QByteArray& jpeg, int width, int height) {
+        QByteArray patched = jpeg;
+        const qsizetype frame = patched.indexOf("\xFF\xC0");  // baseline frame header: height, then width
+        patched[frame + 5] = static_cast<char>(height >> 8);
+        patched[frame + 6] = static_cast<char>(height & 0xFF);
+        patched[frame + 7] = static_cast<char>(width >> 8);
+        patched[frame + 8] = static_cast<char>(width & 0xFF);
+        return patched;
+    };
+    const QByteArray jpeg = ReadBytes(Path("colour.jpg"));
+    QTest::newRow("JPEG 65000 x 65000") << jpegOfSize(jpeg, 65000, 65000);
+    QTest::newRow("JPEG 16384 x 16384, cut short") << jpegOfSize(jpeg, 16384, 16384).left(361);
+
+    QByteArray bmp = BmpBytes(BmpSpec{24, 1, 1, {}, {0x123456}});
+    bmp.replace(18, 8, QByteArray("\x80\x3E\x00\x00\x80\x3E\x00\x00", 8));  // 16000 x 16000
+    QTest::newRow("BMP 16000 x 16000") << bmp;
+}
+
+void TestDibImage::hugePictureIsRefusedBeforeDecoding()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(WriteBytes(Path("huge"), content));
+    CDibImage image;
+    QCOMPARE(image.Load(Path("huge")), E_OUTOFMEMORY_STATUS);
+    QVERIFY(image.IsNull());
+    QCOMPARE(image.GetWidth(), 0);
+}
+
+void TestDibImage::twentyFourMegapixelPhotoOpens()
+{
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
+    }
+    for (const bool progressive : {false, true}) {
+        QVERIFY(WriteBytes(Path("photo.jpg"), JpegBytes(photo, progressive)));
+        CDibImage image;
+        QCOMPARE(image.Load(Path("photo.jpg")), S_OK_STATUS);
+        QCOMPARE(image.GetWidth(), 6000);
+        QCOMPARE(image.GetHeight(), 4000);
+        QCOMPARE(image.BitsPerPixel(), 24);
     }
 }
 
@@ -398,8 +710,20 @@ void TestDibImage::failedLoadLeavesObjectEmpty_data()
     QTest::newRow("empty file") << "empty.bmp" << QByteArray("");
     QTest::newRow("block only") << "block.gif" << TextBlock();
     QTest::newRow("GIF header only") << "short.gif" << gif.left(13);
-    QTest::newRow("GIF cut in its pixels") << "cut.gif" << gif.left(gif.size() - 6);
     QTest::newRow("BMP header only") << "short.bmp" << bmp.left(54);
+    QByteArray codeSize12 = GifBytesWithCodeSize(GifSpec{1, 1, 0, 0, 1, 1, kSixColours, {}, false, 0, {1}}, 2);
+    codeSize12[codeSize12.indexOf(',') + 10] = 12;
+    QTest::newRow("GIF minimum code size 12") << "codes12.gif" << codeSize12;
+    // Only the formats a carrier can be, whatever else Qt could read.
+    QTest::newRow("SVG named .jpg")
+        << "drawing.jpg" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>\n");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage square(4, 4, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    square.save(&buffer, "PNG");
+    QTest::newRow("PNG named .jpg") << "png.jpg" << png;
 }
 
 void TestDibImage::failedLoadLeavesObjectEmpty()

@@ -3,6 +3,7 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/dib_image.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
 #include "framework/command_router.h"
@@ -240,6 +241,35 @@ private slots:
         QVERIFY(ReadFile(m_carrier).startsWith(m_image));
     }
 
+    // The data-entry dialog previews the picture the view shows: the
+    // document's one decoded picture, handed over, never decoded again.
+    void dialogsShareTheDocumentsPicture()
+    {
+        ScriptedUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();  // as the view's paint asks
+        QVERIFY(shown);
+        QCOMPARE(shown->GetWidth(), 3);
+
+        ui.answerHideDataText(QStringLiteral("hidden"), QStringLiteral("sixsix"));
+        doc.OnHideData();
+        FINISH_COMMAND(ui);
+        QCOMPARE(ui.calls(UiCallKind::HideDataDialog).value(0).hideData.picture, shown);
+        QCOMPARE(doc.pictureCache().DecodeCount(), 1);
+
+        // The block changed the file, so the replace dialog gets the picture
+        // decoded afresh once, the same the view shows from then on.
+        ui.answerPassword(QStringLiteral("sixsix"));
+        ui.cancelHideData();
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        const std::shared_ptr<const CDibImage> replaced = ui.calls(UiCallKind::HideDataDialog).value(1).hideData.picture;
+        QVERIFY(replaced);
+        QCOMPARE(doc.GetPicture(), replaced);
+        QCOMPARE(doc.pictureCache().DecodeCount(), 2);
+    }
+
     // "Use strong encryption" reaches the core; retrieving strong text and
     // hiding anew offers the box ticked and keeps the block strong.
     void strongHideAndReplaceKeepTheKind()
@@ -371,9 +401,10 @@ private slots:
         QTest::addColumn<unsigned>("icon");
         QTest::newRow("file to hide missing") << "picture.bmp" << "gone.txt"
             << "<file> was not found." << MB_ICONSTOP;
+        // The system's reason follows on a line of its own.
         QTest::newRow("image missing") << "gone.jpg" << ""
-            << "Error-can't open file <image>" << MB_ICONEXCLAMATION;
-        QTest::newRow("new document") << "" << "" << "Error-can't open file " << MB_ICONEXCLAMATION;
+            << "Error-can't open file <image>\n<ENOENT>" << MB_ICONEXCLAMATION;
+        QTest::newRow("new document") << "" << "" << "Error-can't open file \n<ENOENT>" << MB_ICONEXCLAMATION;
         QTest::newRow("image is a folder") << "." << ""
             << "Error-can't open file <image>\nIt is not a regular file.\nNothing has been changed."
             << MB_ICONEXCLAMATION;
@@ -387,6 +418,7 @@ private slots:
         const QString imagePath = image.isEmpty() ? QString() : image == "." ? m_work : path(image);
         const QString filePath = toHide.isEmpty() ? QString() : path(toHide);
         expected.replace("<image>", imagePath).replace("<file>", filePath);
+        expected.replace("<ENOENT>", QString::fromLocal8Bit(std::strerror(ENOENT)));
 
         ScriptedUserInterface ui;
         CTavriskDoc doc(ui);
@@ -756,11 +788,16 @@ private slots:
         QTest::addColumn<ProcessOutcome>("outcome");
         QTest::addColumn<QString>("message");    // "" for none
         QTest::newRow("sent") << true << ProcessOutcome{true, false, 0} << QString();
-        QTest::newRow("cannot start") << true << ProcessOutcome{} << MailUnavailableText();
-        QTest::newRow("no mail client") << true << ProcessOutcome{true, false, 3} << MailInvalidText();
+        // The first line is the framework's; the second names what is missing.
+        const QString noXdgEmail =
+            QStringLiteral("Unable to load mail system support.\nxdg-email (package xdg-utils) is not installed.");
+        QTest::newRow("cannot start") << true << ProcessOutcome{} << noXdgEmail;
+        QTest::newRow("no mail program")
+            << true << ProcessOutcome{true, false, 3}
+            << QStringLiteral("Unable to load mail system support.\nNo mail program is set up on this desktop.");
         QTest::newRow("failed") << true << ProcessOutcome{true, false, 4} << MailFailedText();
         QTest::newRow("crashed") << true << ProcessOutcome{true, true, 0} << MailFailedText();
-        QTest::newRow("not found") << false << ProcessOutcome{} << MailUnavailableText();
+        QTest::newRow("not found") << false << ProcessOutcome{} << noXdgEmail;
     }
     void sendImage()
     {

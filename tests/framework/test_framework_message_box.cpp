@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -200,6 +201,38 @@ private slots:
         });
         QCOMPARE(TkMessageBox(QStringLiteral("text"), MB_OK | iconFlag), IDOK);
         QCOMPARE(shown, icon);
+    }
+
+    // Names come from the disk or from a carrier: a box shows them as
+    // written, markup and line breaks included.
+    void realBoxShowsTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("picture name with markup")
+            << QStringLiteral("Failed to load image file: '/tmp/bad<b>x.jpg'\nThe file may be in use by another application.");
+        QTest::newRow("retrieved file name")
+            << QStringLiteral("File successfully extracted to: /tmp/<i>notes</i> &amp;\n<br>.txt");
+    }
+    void realBoxShowsTextAsWritten()
+    {
+        QFETCH(QString, text);
+        QLabel* label = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        int height = 0;
+        ActOnNextModalAs<QMessageBox>([&](QMessageBox* box) {
+            label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            format = label->textFormat();
+            shown = label->text();
+            height = label->sizeHint().height();
+            box->button(QMessageBox::Ok)->click();
+        });
+        TkMessageBox(text, MB_OK);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, text);
+        // Two lines tall: the line break shows as one.
+        QVERIFY(height >= 2 * QFontMetrics(QApplication::font()).lineSpacing());
     }
 };
 

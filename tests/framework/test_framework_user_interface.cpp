@@ -8,11 +8,13 @@
 #include "framework/wait_cursor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -129,8 +131,12 @@ private slots:
                                                      {QStringLiteral("--attach"), QStringLiteral("/pics/a.jpg")});
         QVERIFY(!outcome.succeeded());
         QCOMPARE(outcome.exitCode, 4);
-        ui.setOpenUrlResult(false);
-        QVERIFY(!ui.OpenUrl(QUrl(QStringLiteral("https://example.org/"))));
+        std::optional<OpenUrlFailure> failed;
+        ui.OpenUrl(QUrl(QStringLiteral("https://example.org/")), [&](OpenUrlFailure f) { failed = f; });
+        QVERIFY(!failed);
+        ui.setOpenUrlFailure(OpenUrlFailure::NoProgram);
+        ui.OpenUrl(QUrl(QStringLiteral("https://example.org/")), [&](OpenUrlFailure f) { failed = f; });
+        QCOMPARE(failed, std::optional(OpenUrlFailure::NoProgram));
         TK_VERIFY_SCRIPT_DONE(ui);
         const QList<UiCall> runs = ui.calls(UiCallKind::RunProcess);
         QCOMPARE(runs.size(), 1);
@@ -206,6 +212,59 @@ private slots:
         const ProcessOutcome missing = ui.RunProcess(QStringLiteral("/nonexistent/xdg-email"), {});
         QVERIFY(!missing.started);
         QVERIFY(!missing.succeeded());
+    }
+
+    // The desktop's opener as a stand-in script on PATH that exits with the
+    // row's status: what xdg-open answers becomes the failure reported later.
+    void realOpenerReportsWhatIsMissing_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("failure");  // -1: none
+        QTest::newRow("opened") << 0 << -1;
+        QTest::newRow("file missing") << 2 << int(OpenUrlFailure::FileMissing);
+        QTest::newRow("no program for it") << 3 << int(OpenUrlFailure::NoProgram);
+        QTest::newRow("program failed") << 4 << int(OpenUrlFailure::ProgramFailed);
+    }
+    void realOpenerReportsWhatIsMissing()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(int, failure);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString argsFile = bin.filePath(QStringLiteral("args"));
+        {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$*\" > '%1'\nexit %2\n")
+                             .arg(argsFile).arg(exitCode).toLocal8Bit());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+
+        RealServices ui;
+        std::optional<OpenUrlFailure> failed;
+        ui.OpenUrl(QUrl(QStringLiteral("https://example.org/a b")), [&](OpenUrlFailure f) { failed = f; });
+        qputenv("PATH", oldPath);
+        QVERIFY(!failed);  // the opener has not ended yet
+        // The report comes once the opener has ended; a success reports nothing.
+        QTRY_VERIFY(QFile::exists(argsFile));
+        if (failure >= 0)
+            QTRY_VERIFY(failed.has_value());
+        else
+            QTest::qWait(200);  // time for a wrong report to arrive
+        QCOMPARE(failed ? int(*failed) : -1, failure);
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll(), QByteArray("https://example.org/a%20b"));
+    }
+
+    void realOpenerKnowsAMissingFileAtOnce()
+    {
+        RealServices ui;
+        std::optional<OpenUrlFailure> failed;
+        ui.OpenUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/TKHelp.htm")), [&](OpenUrlFailure f) { failed = f; });
+        QCOMPARE(failed, std::optional(OpenUrlFailure::FileMissing));
     }
 };
 
