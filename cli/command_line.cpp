@@ -31,9 +31,10 @@ void AddPasswordStdin(CLI::App& sub, CommandLine& out)
 void AddLockWait(CLI::App& sub, CommandLine& out)
 {
     sub.add_option("--lock-wait", out.lockWaitSeconds,
-                   "Seconds to wait while another program keeps CARRIER locked, then give up (default 10)")
+                   "Seconds to wait while another program keeps CARRIER locked, then give up (default 10, "
+                   "at most 3600)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 3600.0));
+        ->check(CLI::Range(0.0, 3600.0).description(""));
 }
 
 } // namespace
