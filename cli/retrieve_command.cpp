@@ -49,22 +49,25 @@ int WriteText(const std::string& text)
     return kExitSuccess;
 }
 
-// Set by SIGINT, SIGTERM or SIGHUP while a file is extracted: the core then
-// stops and removes what it wrote, and the signal is raised again after.
-std::atomic<bool> g_stopExtraction = false;
+// SIGINT, SIGTERM or SIGHUP while a file is extracted ask its context to
+// stop: the core then leaves nothing behind, and the signal is raised again
+// after.
+std::atomic<core::OperationContext*> g_extraction = nullptr;
 volatile std::sig_atomic_t g_stopSignal = 0;
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<core::OperationContext*>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void StopExtraction(int signalNumber)
 {
     g_stopSignal = signalNumber;
-    g_stopExtraction.store(true);
+    if (core::OperationContext* context = g_extraction.load())
+        context->RequestCancel();
 }
 
 class StopOnSignals {
 public:
-    StopOnSignals()
+    explicit StopOnSignals(core::OperationContext& context)
     {
+        g_extraction = &context;
         struct sigaction stop {};
         stop.sa_handler = StopExtraction;
         sigemptyset(&stop.sa_mask);
@@ -77,6 +80,7 @@ public:
     {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        g_extraction = nullptr;
     }
 
 private:
@@ -99,10 +103,11 @@ int ExtractFile(const CommandLine& commandLine, const core::UnlockedBlock& block
     auto folder = AbsolutePath(commandLine.outputDir.value_or("."));
     if (!folder)
         return Fail(core::Failure(core::Status::OpenFailed, commandLine.outputDir.value_or("."), errno));
+    core::OperationContext context;
     auto extracted = [&] {
-        const StopOnSignals stopOnSignals;
+        const StopOnSignals stopOnSignals(context);
         return core::ExtractHiddenFile(commandLine.carrier, block, *folder, commandLine.overwrite,
-                                       LockWaitFor(commandLine), &g_stopExtraction);
+                                       LockWaitFor(commandLine), &context);
     }();
     if (!extracted) {
         RaiseStopSignal();

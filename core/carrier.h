@@ -22,10 +22,10 @@
 
 #include "core/block_format.h"
 #include "core/lock_wait.h"
+#include "core/operation_context.h"
 #include "core/result.h"
 #include "core/strong_block.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -119,8 +119,10 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 // removed on failure and on stop.
 // A strong block's content reaches the target only if every chunk and the
 // final tag verify; otherwise DataDamaged and no file.
-// stop, when given, is read between chunks: once true (a signal handler may
-// set it) the extraction ends with Cancelled and nothing written.
+// context, when given, hears of the progress (content bytes written of the
+// content's length) and is asked between chunks whether to stop: a cancel
+// request (from any thread or a signal handler) ends the extraction with
+// Cancelled and nothing written.
 // Errors: TargetExists (exists and !overwrite), SameFile, NotRegularFile
 // (target is a folder or device), NotAFolder (folder is a file),
 // OpenFailed/WriteFailed with the target path, ReadFailed with the carrier
@@ -129,7 +131,7 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 // permissions (0666 less the umask) once complete.
 Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
                                       const std::string& folder, bool overwrite, const LockWait& lockWait = {},
-                                      const std::atomic<bool>* stop = nullptr);
+                                      OperationContext* context = nullptr);
 
 // Truncate the carrier to block.location.start (in place, fsync). Refuses with
 // CarrierChanged when the carrier's size or last block no longer match.

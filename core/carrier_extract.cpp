@@ -54,9 +54,9 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 
 namespace {
 
-bool Stopped(const std::atomic<bool>* stop)
+bool Stopped(const OperationContext* context)
 {
-    return stop && stop->load();
+    return context && context->ShouldStop();
 }
 
 // 0666 less the umask, for a file made under a temporary name; where the
@@ -247,14 +247,14 @@ Error CheckTarget(int dirFd, const std::string& name, const std::string& target,
 }
 
 Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block,
-                  int targetFd, const std::string& target, const std::atomic<bool>* stop)
+                  int targetFd, const std::string& target, OperationContext* context)
 {
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(block.payloadLength, 1), kChunkSize)));
     WipeOnExit wipeChunk(chunk); // unscrambled content
     const std::uint64_t scrambleBase = block.payloadOffset - (block.location.start + 2);
     for (std::uint64_t done = 0; done < block.payloadLength;) {
-        if (Stopped(stop))
+        if (Stopped(context))
             return Failure(Status::Cancelled, target);
         const auto span = std::span(chunk).first(static_cast<std::size_t>(
             std::min<std::uint64_t>(chunk.size(), block.payloadLength - done)));
@@ -264,6 +264,8 @@ Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedB
         if (const int error = WriteAllAt(targetFd, span, done); error != 0)
             return Failure(Status::WriteFailed, target, error);
         done += span.size();
+        if (context)
+            context->Report(done, block.payloadLength);
     }
     if (const int error = SyncFile(targetFd); error != 0)
         return Failure(Status::WriteFailed, target, error);
@@ -276,7 +278,7 @@ namespace detail {
 
 Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string& carrierPath,
                                          const UnlockedBlock& block, const std::string& folder, bool overwrite,
-                                         const LockWait& lockWait, const std::atomic<bool>* stop)
+                                         const LockWait& lockWait, OperationContext* context)
 {
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::File)
@@ -301,11 +303,11 @@ Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string
         if (const int error = out.Create(output); error != 0)
             return Failure(Status::OpenFailed, target, error);
         const auto copied = block.cipher == BlockCipher::Strong
-                                ? CopyStrongContent(carrierFd, carrierPath, block, out.fd(), target, stop)
-                                : CopyContent(carrierFd, carrierPath, block, out.fd(), target, stop);
+                                ? CopyStrongContent(carrierFd, carrierPath, block, out.fd(), target, context)
+                                : CopyContent(carrierFd, carrierPath, block, out.fd(), target, context);
         if (!copied)
             return copied;
-        if (Stopped(stop))
+        if (Stopped(context))
             return Failure(Status::Cancelled, target);
         // The target may have changed while the content was copied.
         if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
@@ -321,9 +323,9 @@ Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string
 
 Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
                                       const std::string& folder, bool overwrite, const LockWait& lockWait,
-                                      const std::atomic<bool>* stop)
+                                      OperationContext* context)
 {
-    return ExtractHiddenFileVia(PendingOutput::Unnamed, carrierPath, block, folder, overwrite, lockWait, stop);
+    return ExtractHiddenFileVia(PendingOutput::Unnamed, carrierPath, block, folder, overwrite, lockWait, context);
 }
 
 } // namespace tavrisk::core

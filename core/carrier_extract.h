@@ -14,6 +14,6 @@ enum class PendingOutput {
 
 Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string& carrierPath,
                                          const UnlockedBlock& block, const std::string& folder, bool overwrite,
-                                         const LockWait& lockWait, const std::atomic<bool>* stop);
+                                         const LockWait& lockWait, OperationContext* context);
 
 } // namespace tavrisk::core::detail

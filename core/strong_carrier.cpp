@@ -340,16 +340,18 @@ Result<std::string> ReadStrongText(int fd, const std::string& path, const Unlock
 }
 
 Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target, const std::atomic<bool>* stop)
+                        const std::string& target, OperationContext* context)
 {
     std::uint64_t written = 0;
     auto error = StreamContent(carrierFd, carrierPath, block, [&](std::span<const std::uint8_t> content) {
-        if (stop && stop->load())
+        if (context && context->ShouldStop())
             return Failure(Status::Cancelled, target);
         if (const int writeError = WriteAllAt(targetFd, content, written); writeError != 0)
             return Failure(Status::WriteFailed, target, writeError);
         StartWriteback(targetFd, written, content.size());
         written += content.size();
+        if (context)
+            context->Report(written, block.payloadLength);
         return Success();
     });
     if (!error)

@@ -34,8 +34,8 @@ Result<std::string> ReadStrongText(int fd, const std::string& path, const Unlock
 
 // Writes the decrypted content to targetFd from offset 0 and flushes it;
 // DataDamaged (with the carrier's path) when any chunk or the final tag fails,
-// Cancelled once stop (when given) reads true between chunks.
+// Cancelled once context (when given) is asked to stop; progress goes to it.
 Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target, const std::atomic<bool>* stop);
+                        const std::string& target, OperationContext* context);
 
 } // namespace tavrisk::core::detail

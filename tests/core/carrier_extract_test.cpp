@@ -272,21 +272,22 @@ TEST_F(Extract, TemporaryNameIsTheOwnersOnlyAndGoesOnStop)
     ASSERT_TRUE(block);
     const std::string out = MakeFolder("out");
 
-    std::atomic<bool> stop = false;
+    OperationContext context;
     int temporary = 0;
     const auto stopped = ExtractWhileWatching(
         out,
         [&](const std::string& name) {
             EXPECT_NE(name, "data.bin");
             struct stat info {};
-            if (!stop && ::stat((out + "/" + name).c_str(), &info) == 0) {
+            if (!context.CancelRequested() && ::stat((out + "/" + name).c_str(), &info) == 0) {
                 ++temporary;
                 EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
-                stop = true;
+                context.RequestCancel();
             }
         },
         [&] {
-            return detail::ExtractHiddenFileVia(detail::PendingOutput::Named, carrier, *block, out, false, {}, &stop);
+            return detail::ExtractHiddenFileVia(detail::PendingOutput::Named, carrier, *block, out, false, {},
+                                                &context);
         });
     EXPECT_EQ(stopped.status(), Status::Cancelled);
     EXPECT_EQ(stopped.error().path, out + "/data.bin");
@@ -304,14 +305,39 @@ TEST_F(Extract, TemporaryNameIsTheOwnersOnlyAndGoesOnStop)
     }
 }
 
+TEST_F(Extract, ProgressCountsTheContentUpToItsLength)
+{
+    const std::size_t size = (5u << 20) / 2 + 3;
+    const std::string file = MakeFile("data.bin", PatternBytes(size));
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
+    for (const BlockCipher cipher : {BlockCipher::Legacy, BlockCipher::Strong}) {
+        const std::string carrier = MakeCarrier(cipher == BlockCipher::Strong ? "strong.jpg" : "legacy.jpg");
+        ASSERT_TRUE(HideFile(carrier, "password", file, cipher));
+        const auto block = UnlockLastBlock(carrier, "password");
+        ASSERT_TRUE(block);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+        OperationContext context([&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); });
+        ASSERT_TRUE(ExtractHiddenFile(carrier, *block, MakeFolder(cipher == BlockCipher::Strong ? "s" : "l"), false, {},
+                                      &context));
+        ASSERT_GE(reports.size(), 3u); // one per buffer of 1 MiB
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].second, size);
+            EXPECT_TRUE(i == 0 || reports[i].first > reports[i - 1].first);
+        }
+        EXPECT_EQ(reports.back().first, size);
+    }
+    core::testing::SetStrongWriteCost(std::nullopt);
+}
+
 TEST_F(Extract, StopBeforeOrDuringLeavesNothing)
 {
     const std::string carrier = MakeCarrier();
     const std::string out = MakeFolder("out");
     const UnlockedBlock block = Stored(carrier, "a.bin", PatternBytes(3u << 20));
-    std::atomic<bool> stop = true;
+    OperationContext context;
+    context.RequestCancel();
     for (const bool overwrite : {false, true}) {
-        const auto stopped = ExtractHiddenFile(carrier, block, out, overwrite, {}, &stop);
+        const auto stopped = ExtractHiddenFile(carrier, block, out, overwrite, {}, &context);
         EXPECT_EQ(stopped.status(), Status::Cancelled);
         EXPECT_TRUE(ListFolder(out).empty());
     }
