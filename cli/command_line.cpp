@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace tavrisk::cli {
@@ -24,6 +26,15 @@ void AddCarrier(CLI::App& sub, CommandLine& out)
 void AddPasswordStdin(CLI::App& sub, CommandLine& out)
 {
     sub.add_flag("--password-stdin", out.passwordStdin, kPasswordStdinHelp);
+}
+
+void AddLockWait(CLI::App& sub, CommandLine& out)
+{
+    sub.add_option("--lock-wait", out.lockWaitSeconds,
+                   "Seconds to wait while another program keeps CARRIER locked, then give up (default 10, "
+                   "at most 3600)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 3600.0).description(""));
 }
 
 } // namespace
@@ -51,6 +62,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
                    "Strong encryption (Argon2id key, authenticated XChaCha20-Poly1305); "
                    "the password then needs 8 to 1023 bytes");
     AddPasswordStdin(*hide, out);
+    AddLockWait(*hide, out);
 
     auto* retrieve = app.add_subcommand(
         "retrieve", "Write the newest hidden text to standard output, or extract the newest hidden file");
@@ -60,19 +72,27 @@ ParseOutcome ParseCommandLine(int argc, char** argv)
         ->type_name("DIR");
     retrieve->add_flag("--overwrite", out.overwrite, "Replace an existing file of the same name");
     AddPasswordStdin(*retrieve, out);
+    AddLockWait(*retrieve, out);
 
     auto* remove = app.add_subcommand("remove", "Remove the newest hidden block from CARRIER");
     AddCarrier(*remove, out);
     AddPasswordStdin(*remove, out);
+    AddLockWait(*remove, out);
 
     auto* info = app.add_subcommand("info", "List the hidden blocks of CARRIER, newest first (no password)");
     AddCarrier(*info, out);
+    AddLockWait(*info, out);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // CLI11 numbers its parse errors from 100 up; ours is one usage status.
         const int cliCode = app.exit(e, std::cout, std::cerr);
+        // Help that cannot be written is a failure like any other output's.
+        if (!std::cout.flush()) {
+            std::cerr << "Cannot write to standard output: " << std::strerror(errno) << std::endl;
+            return {std::nullopt, kExitFailure};
+        }
         return {std::nullopt, cliCode == 0 ? kExitSuccess : kExitUsage};
     }
 

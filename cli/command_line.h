@@ -21,6 +21,8 @@ struct CommandLine {
     bool overwrite = false;
     // hide, retrieve, remove
     bool passwordStdin = false;
+    // all: how long to wait while another program holds the carrier locked
+    double lockWaitSeconds = 10;
 };
 
 // Either a parsed command line, or the exit status to end with at once (help

@@ -5,6 +5,7 @@
 #include "cli/password_input.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -21,6 +22,21 @@ int UsageError(std::string_view problem)
 {
     PrintError(problem);
     return kExitUsage;
+}
+
+int OutputFailed(int error)
+{
+    PrintError(std::string("Cannot write to standard output: ") + std::strerror(error));
+    return kExitFailure;
+}
+
+core::LockWait LockWaitFor(const CommandLine& commandLine)
+{
+    const double seconds = commandLine.lockWaitSeconds;
+    core::LockWait wait;
+    wait.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    wait.onWaiting = [seconds](const std::string& path) { PrintError(WaitingForLockMessage(path, seconds)); };
+    return wait;
 }
 
 std::optional<std::string> AbsolutePath(const std::string& path)
@@ -45,7 +61,7 @@ UnlockOutcome AskPasswordAndUnlock(const CommandLine& commandLine)
         PrintError(password.problem);
         return {std::nullopt, password.exitCode};
     }
-    auto unlocked = core::UnlockLastBlock(commandLine.carrier, *password.password);
+    auto unlocked = core::UnlockLastBlock(commandLine.carrier, *password.password, LockWaitFor(commandLine));
     if (!unlocked)
         return {std::nullopt, Fail(unlocked.error())};
     return {std::move(unlocked.value()), kExitSuccess};

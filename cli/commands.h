@@ -22,6 +22,13 @@ int RunInfo(const CommandLine& commandLine);
 int Fail(const core::Error& error);
 // Print a usage problem on stderr and return the usage status.
 int UsageError(std::string_view problem);
+// Say that standard output could not be written (errno error) and return the
+// failure status.
+int OutputFailed(int error);
+
+// The wait for another program's lock that the command line asks for; the
+// user is told on stderr while it lasts.
+core::LockWait LockWaitFor(const CommandLine& commandLine);
 
 // path made absolute against the current folder (lexically, links kept).
 // nullopt when the current folder cannot be determined.

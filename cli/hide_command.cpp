@@ -5,11 +5,13 @@
 #include "cli/password_input.h"
 
 #include "core/block_format.h"
+#include "core/carrier_io.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <new>
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tavrisk::cli {
@@ -35,6 +37,12 @@ core::Result<std::string> ReadTextFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return core::Failure(core::Status::OpenFailed, path, errno);
+    // A kernel file (proc, sysfs, ...) is no text of the user's; a pipe is.
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) == 0 && core::detail::IsPseudoFileSystem(static_cast<long>(fileSystem.f_type))) {
+        ::close(fd);
+        return core::Failure(core::Status::PseudoFileSystem, path);
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -63,6 +71,13 @@ core::Result<std::string> ReadTextFile(const std::string& path)
     return text;
 }
 
+int Succeeded()
+{
+    if (!PrintMessage(kHideSucceeded))
+        return OutputFailed(errno);
+    return kExitSuccess;
+}
+
 int HideText(const CommandLine& commandLine, const std::string& text)
 {
     // Text travels byte for byte: no trimming, so what comes back is what went in.
@@ -76,10 +91,11 @@ int HideText(const CommandLine& commandLine, const std::string& text)
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine)); !error)
+    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine),
+                                           LockWaitFor(commandLine));
+        !error)
         return Fail(error);
-    PrintMessage(kHideSucceeded);
-    return kExitSuccess;
+    return Succeeded();
 }
 
 int HideFile(const CommandLine& commandLine, const std::string& filePath)
@@ -96,10 +112,11 @@ int HideFile(const CommandLine& commandLine, const std::string& filePath)
         PrintError(password.problem);
         return password.exitCode;
     }
-    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine)); !error)
+    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine),
+                                           LockWaitFor(commandLine));
+        !error)
         return Fail(error);
-    PrintMessage(kHideSucceeded);
-    return kExitSuccess;
+    return Succeeded();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include "cli/terminal_text.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,12 +14,20 @@ std::string Reason(int osError)
     return osError != 0 ? std::string(": ") + std::strerror(osError) : std::string();
 }
 
-std::string Quoted(const std::string& path)
+} // namespace
+
+std::string QuotedPath(const std::string& path)
 {
-    return "'" + path + "'";
+    return "'" + EscapeControls(path) + "'";
 }
 
-} // namespace
+std::string WaitingForLockMessage(const std::string& carrierPath, double seconds)
+{
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    return QuotedPath(carrierPath) + " is in use by another program; waiting up to " + limit +
+           " seconds for it to finish...";
+}
 
 std::string RemovedMessage(const std::string& carrierPath)
 {
@@ -27,7 +37,7 @@ std::string RemovedMessage(const std::string& carrierPath)
 std::string DescribeError(const core::Error& error)
 {
     using core::Status;
-    const std::string path = Quoted(error.path);
+    const std::string path = QuotedPath(error.path);
     switch (error.status) {
     case Status::Ok:
         return "Done.";
@@ -61,6 +71,14 @@ std::string DescribeError(const core::Error& error)
         return std::string(kLowMemory);
     case Status::DataDamaged:
         return "The hidden data in " + path + " is damaged or was altered; nothing was written";
+    case Status::NotAFolder:
+        return path + " is not a folder";
+    case Status::PseudoFileSystem:
+        return path + " belongs to the kernel (proc, sysfs or the like), not to a disk; refused, nothing was changed";
+    case Status::Busy:
+        return path + " is still in use by another program; nothing was changed. Try again once it is done";
+    case Status::Cancelled:
+        return "Stopped; nothing was written to " + path;
     }
     return "Failed: " + path + Reason(error.osError);
 }
@@ -71,10 +89,10 @@ void PrintError(std::string_view message)
     std::fflush(stderr);
 }
 
-void PrintMessage(std::string_view message)
+bool PrintMessage(std::string_view message)
 {
-    std::fprintf(stdout, "%.*s\n", static_cast<int>(message.size()), message.data());
-    std::fflush(stdout);
+    return std::fprintf(stdout, "%.*s\n", static_cast<int>(message.size()), message.data()) >= 0
+           && std::fflush(stdout) == 0;
 }
 
 } // namespace tavrisk::cli

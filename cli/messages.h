@@ -29,10 +29,18 @@ std::string RemovedMessage(const std::string& carrierPath);
 
 // One line describing a failed core operation, naming the path and the OS's
 // reason where there is one. No data and a wrong password read the same.
+// Paths are shown with control characters escaped.
 std::string DescribeError(const core::Error& error);
 
-// Print one line on stderr (problems) or stdout (outcomes).
+// 'PATH', its control characters escaped (see terminal_text.h).
+std::string QuotedPath(const std::string& path);
+
+// Told on stderr when another program holds the carrier's lock.
+std::string WaitingForLockMessage(const std::string& carrierPath, double seconds);
+
+// Print one line on stderr (problems) or stdout (outcomes). PrintMessage is
+// false, errno set, when standard output cannot take it.
 void PrintError(std::string_view message);
-void PrintMessage(std::string_view message);
+bool PrintMessage(std::string_view message);
 
 } // namespace tavrisk::cli

@@ -2,6 +2,9 @@
 
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
+#include "cli/terminal_text.h"
+
+#include <cerrno>
 
 namespace tavrisk::cli {
 
@@ -10,9 +13,10 @@ int RunRemove(const CommandLine& commandLine)
     UnlockOutcome unlocked = AskPasswordAndUnlock(commandLine);
     if (!unlocked.block)
         return unlocked.exitCode;
-    if (core::Error error = core::CutLastBlock(commandLine.carrier, *unlocked.block); !error)
+    if (core::Error error = core::CutLastBlock(commandLine.carrier, *unlocked.block, LockWaitFor(commandLine)); !error)
         return Fail(error);
-    PrintMessage(RemovedMessage(commandLine.carrier));
+    if (!PrintMessage(RemovedMessage(EscapeControls(commandLine.carrier))))
+        return OutputFailed(errno);
     return kExitSuccess;
 }
 

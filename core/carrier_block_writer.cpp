@@ -238,13 +238,15 @@ AppendRollback::~AppendRollback()
 }
 
 Error WriteRecordedBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath,
-                         std::uint64_t formerSize, std::uint64_t offset, PendingNote& note)
+                         std::uint64_t formerSize, std::uint64_t offset, PendingRecord::Kind kind,
+                         PendingNote& note)
 {
     // The note first: a kill from here on leaves a tail that the next
     // operation recognises and cuts back to formerSize.
     PendingRecord record;
-    record.kind = PendingRecord::Kind::Append;
+    record.kind = kind;
     record.formerSize = formerSize;
+    record.start = offset;
     record.limit = offset + block.length;
     if (auto error = note.Begin(record); !error)
         return error;
@@ -265,12 +267,12 @@ Error AppendBlock(int carrierFd, const PreparedBlock& block, const std::string& 
         return Failure(Status::OpenFailed, carrierPath, statError);
     PendingNote note(carrierFd, carrierPath);
     AppendRollback rollback(carrierFd, *size, note);
-    if (auto error = WriteRecordedBlock(carrierFd, block, carrierPath, *size, *size, note); !error)
+    if (auto error = WriteRecordedBlock(carrierFd, block, carrierPath, *size, *size, PendingRecord::Kind::Append, note);
+        !error)
         return error;
-    // Only once the note is gone for good is the block there for good.
-    if (auto error = note.End(); !error)
-        return error;
+    // The block is whole and flushed: from here no repair takes it away.
     rollback.Release();
+    note.End();
     return Success();
 }
 

@@ -48,10 +48,12 @@ Error WriteBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& blo
                    const std::string& carrierPath);
 
 // Writes the block at offset (at or past the carrier's end, formerSize) under
-// note, begun here with an append record, and flushes it. No rollback: the
-// caller holds an AppendRollback for that.
+// note, begun here with a record of kind (Append: offset is formerSize; Copy:
+// the first step of a replacement), and flushes it. No rollback: the caller
+// holds an AppendRollback for that.
 Error WriteRecordedBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath,
-                         std::uint64_t formerSize, std::uint64_t offset, PendingNote& note);
+                         std::uint64_t formerSize, std::uint64_t offset, PendingRecord::Kind kind,
+                         PendingNote& note);
 
 // Truncates the carrier back to its former length and ends the note unless
 // released; a note that cannot be ended after a good truncation is harmless,
@@ -72,8 +74,10 @@ private:
 };
 
 // Appends the block at the carrier's current end, which the caller has locked
-// and repaired: fsync before success; on any failure the carrier is
-// truncated back.
+// and repaired: fsync before success; on any failure before the block is
+// flushed whole the carrier is truncated back. Once it is, the append has
+// succeeded: a note that then cannot be removed stays behind harmlessly (the
+// next repair finds a complete block and only drops it).
 Error AppendBlock(int carrierFd, const PreparedBlock& block, const std::string& carrierPath);
 
 // Runs the test hook of a named step, if a test set one.

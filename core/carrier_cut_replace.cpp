@@ -22,14 +22,14 @@ using namespace detail;
 namespace {
 
 Result<OpenedFile> OpenUnlockedCarrier(const std::string& carrierPath, const UnlockedBlock& block,
-                                       FileLock& lock)
+                                       FileLock& lock, const LockWait& lockWait)
 {
     auto carrier = OpenRegularFile(carrierPath, O_RDWR);
     if (!carrier)
         return carrier.error();
     const int fd = carrier->fd.get();
-    if (const int error = lock.Acquire(fd, true); error != 0)
-        return Failure(Status::OpenFailed, carrierPath, error);
+    if (auto error = lock.Acquire(fd, true, carrierPath, lockWait); !error)
+        return error;
     if (auto error = RepairCarrier(fd, carrierPath); !error)
         return error;
     auto size = CurrentSize(fd, carrierPath);
@@ -166,24 +166,28 @@ int MoveDown(int fd, std::vector<std::uint8_t>& chunk, std::uint64_t source, std
 
 } // namespace
 
-Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block)
+Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Error {
         PrepareProcessForCarrierWrites();
         FileLock lock;
-        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock);
+        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock, lockWait);
         if (!carrier)
             return carrier.error();
         // In place: the bytes before the block are never rewritten.
         if (const int error = TruncateFile(carrier->fd.get(), block.location.start); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
+        // A foreign note goes with the change (ours were dealt with by the repair).
+        if (auto error = RemovePendingNote(carrier->fd.get(), carrierPath); !error)
+            return error;
         if (const int error = SyncFile(carrier->fd.get()); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
         return Success();
     });
 }
 
-Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement)
+Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const NewBlock& replacement,
+                       const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Error {
         const bool strong = replacement.cipher == BlockCipher::Strong;
@@ -196,7 +200,7 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
             return prepared.error();
         PrepareProcessForCarrierWrites();
         FileLock lock;
-        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock);
+        auto carrier = OpenUnlockedCarrier(carrierPath, block, lock, lockWait);
         if (!carrier)
             return carrier.error();
         if (IsSameFile(*prepared, carrier->info))
@@ -219,7 +223,9 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
         PendingNote note(fd, carrierPath);
         {
             AppendRollback appendRollback(fd, size, note);
-            if (auto error = WriteRecordedBlock(fd, *prepared, carrierPath, size, copyAt, note); !error)
+            if (auto error = WriteRecordedBlock(fd, *prepared, carrierPath, size, copyAt, PendingRecord::Kind::Copy,
+                                                note);
+                !error)
                 return error;
             // From here a killed process is completed by the next repair.
             PendingRecord moving;
@@ -244,9 +250,9 @@ Error ReplaceLastBlock(const std::string& carrierPath, const UnlockedBlock& bloc
             return Failure(Status::WriteFailed, carrierPath, error);
         if (const int error = SyncFile(fd); error != 0)
             return Failure(Status::WriteFailed, carrierPath, error);
-        if (auto error = note.End(); !error)
-            return error;
+        // The new block is in place for good: a note left now is only dropped by the next repair.
         rollback.Release();
+        note.End();
         return Success();
     });
 }

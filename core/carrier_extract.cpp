@@ -1,5 +1,7 @@
 // Extracting a hidden file: one safe name inside the chosen folder, written
-// to a temporary file there and renamed into place only once complete.
+// to a file without a name there and linked into place only once complete.
+
+#include "core/carrier_extract.h"
 
 #include "core/carrier_block_writer.h"
 #include "core/carrier_pending.h"
@@ -26,7 +28,13 @@ std::string SanitizedFileName(std::string_view storedName)
     const std::string_view last = cut == std::string_view::npos ? storedName : storedName.substr(cut + 1);
     if (last.empty() || last == "." || last == "..")
         return "hidden_file";
-    return std::string(last);
+    std::string name(last);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '_';
+    }
+    return name;
 }
 
 std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block)
@@ -46,28 +54,103 @@ std::string ExtractionPath(const std::string& folder, const UnlockedBlock& block
 
 namespace {
 
-// A temporary file in the target folder, removed unless it was put in place.
-class TempFile {
+bool Stopped(const OperationContext* context)
+{
+    return context && context->ShouldStop();
+}
+
+// 0666 less the umask, for a file made under a temporary name; where the
+// umask cannot be read, the owner keeps the file to himself.
+mode_t NewFileMode()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return 0600;
+    char line[256];
+    unsigned umask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "Umask: %o", &umask) == 1;
+    std::fclose(status);
+    return found ? static_cast<mode_t>(0666 & ~umask) : 0600;
+}
+
+// The extracted content until it is complete: a file without a name, or
+// where the file system cannot make one, a file under a temporary name. Only
+// its owner may read it until it is placed with a new file's permissions.
+class OutputFile {
 public:
-    explicit TempFile(int dirFd) : m_dirFd(dirFd) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile()
+    explicit OutputFile(int dirFd) : m_dirFd(dirFd) {}
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile()
     {
-        if (!m_name.empty())
-            ::unlinkat(m_dirFd, m_name.c_str(), 0);
+        if (!m_tempName.empty())
+            ::unlinkat(m_dirFd, m_tempName.c_str(), 0);
     }
+
     // 0 or errno.
-    int Create()
+    int Create(PendingOutput preferred)
     {
-        static std::atomic<unsigned> counter = 0;
+        if (preferred == PendingOutput::Unnamed) {
+            const int error = CreateUnnamed();
+            // EISDIR and EINVAL: a kernel or a file system without O_TMPFILE.
+            if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+                return error;
+        }
+        return CreateNamed();
+    }
+    int fd() const { return m_fd.get(); }
+
+    // Puts the complete, flushed file in place under name.
+    Error Place(const std::string& name, const std::string& target, bool overwrite)
+    {
+        if (::fchmod(m_fd.get(), m_finalMode) != 0)
+            return Failure(Status::WriteFailed, target, errno);
+        if (m_unnamed && !overwrite) {
+            // Linking never replaces a name that exists.
+            if (const int error = LinkAs(name); error != 0)
+                return error == EEXIST ? Failure(Status::TargetExists, target)
+                                       : Failure(Status::WriteFailed, target, error);
+            return Success();
+        }
+        if (m_unnamed) {
+            // A complete file under a temporary name for the instant before it replaces the target.
+            if (const int error = LinkUnderTemporaryName(); error != 0)
+                return Failure(Status::WriteFailed, target, error);
+        }
+        return RenameIntoPlace(name, target, overwrite);
+    }
+
+private:
+    int CreateUnnamed()
+    {
+        // Made with 0666 so the umask and a default ACL decide the final
+        // permissions, then closed to others until the content is complete.
+        int fd;
+        do {
+            fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return errno;
+        m_fd = UniqueFd(fd);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || ::fchmod(fd, 0600) != 0)
+            return errno;
+        m_finalMode = info.st_mode & 07777;
+        m_unnamed = true;
+        return 0;
+    }
+
+    int CreateNamed()
+    {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[64];
-            std::snprintf(name, sizeof name, ".tavrisk-%ld-%u.part", static_cast<long>(::getpid()), ++counter);
-            const int fd = ::openat(m_dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            const std::string name = TemporaryName();
+            const int fd = ::openat(m_dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) {
                 m_fd = UniqueFd(fd);
-                m_name = name;
+                m_tempName = name;
+                m_finalMode = NewFileMode();
                 return 0;
             }
             if (errno != EEXIST && errno != EINTR)
@@ -75,20 +158,73 @@ public:
         }
         return EEXIST;
     }
-    int fd() const { return m_fd.get(); }
-    const std::string& name() const { return m_name; }
-    void Placed() { m_name.clear(); }
-    // Unlink now (after it was hard-linked into place).
-    void Remove()
+
+    static std::string TemporaryName()
     {
-        ::unlinkat(m_dirFd, m_name.c_str(), 0);
-        m_name.clear();
+        static std::atomic<unsigned> counter = 0;
+        char name[64];
+        std::snprintf(name, sizeof name, ".tavrisk-%ld-%u.part", static_cast<long>(::getpid()), ++counter);
+        return name;
     }
 
-private:
+    // Gives the unnamed file a name in the folder; 0 or errno (EEXIST when taken).
+    int LinkAs(const std::string& name)
+    {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd.get());
+        if (::linkat(AT_FDCWD, self, m_dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        const int error = errno;
+        // Without /proc, only a privileged process may link by descriptor.
+        if (error == ENOENT && ::linkat(m_fd.get(), "", m_dirFd, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        return error;
+    }
+
+    int LinkUnderTemporaryName()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TemporaryName();
+            const int error = LinkAs(name);
+            if (error == 0) {
+                m_tempName = name;
+                return 0;
+            }
+            if (error != EEXIST)
+                return error;
+        }
+        return EEXIST;
+    }
+
+    // Renames the temporary name to name; without overwrite an existing name
+    // is never replaced (RENAME_NOREPLACE, or a hard link where the file
+    // system lacks it).
+    Error RenameIntoPlace(const std::string& name, const std::string& target, bool overwrite)
+    {
+        const char* temp = m_tempName.c_str();
+        int result = overwrite ? ::renameat(m_dirFd, temp, m_dirFd, name.c_str())
+                               : ::renameat2(m_dirFd, temp, m_dirFd, name.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && !overwrite && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            result = ::linkat(m_dirFd, temp, m_dirFd, name.c_str(), 0);
+            if (result == 0)
+                return Success(); // the destructor unlinks the temporary name
+        }
+        if (result != 0) {
+            if (errno == EEXIST)
+                return Failure(Status::TargetExists, target);
+            if (errno == EISDIR || errno == ENOTEMPTY)
+                return Failure(Status::NotRegularFile, target);
+            return Failure(Status::WriteFailed, target, errno);
+        }
+        m_tempName.clear();
+        return Success();
+    }
+
     int m_dirFd;
     UniqueFd m_fd;
-    std::string m_name;
+    bool m_unnamed = false;
+    mode_t m_finalMode = 0600;
+    std::string m_tempName; // removed by the destructor unless renamed into place
 };
 
 // What is at the target name now, without following a symbolic link.
@@ -111,13 +247,15 @@ Error CheckTarget(int dirFd, const std::string& name, const std::string& target,
 }
 
 Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block,
-                  int targetFd, const std::string& target)
+                  int targetFd, const std::string& target, OperationContext* context)
 {
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(block.payloadLength, 1), kChunkSize)));
     WipeOnExit wipeChunk(chunk); // unscrambled content
     const std::uint64_t scrambleBase = block.payloadOffset - (block.location.start + 2);
     for (std::uint64_t done = 0; done < block.payloadLength;) {
+        if (Stopped(context))
+            return Failure(Status::Cancelled, target);
         const auto span = std::span(chunk).first(static_cast<std::size_t>(
             std::min<std::uint64_t>(chunk.size(), block.payloadLength - done)));
         if (const int error = ReadExactAt(carrierFd, span, block.payloadOffset + done); error != 0)
@@ -126,41 +264,21 @@ Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedB
         if (const int error = WriteAllAt(targetFd, span, done); error != 0)
             return Failure(Status::WriteFailed, target, error);
         done += span.size();
+        if (context)
+            context->Report(done, block.payloadLength);
     }
     if (const int error = SyncFile(targetFd); error != 0)
         return Failure(Status::WriteFailed, target, error);
     return Success();
 }
 
-// Renames the finished temporary file to name; without overwrite an existing
-// name is never replaced (RENAME_NOREPLACE, or a hard link where the file
-// system lacks it).
-Error PlaceFile(int dirFd, TempFile& temp, const std::string& name, const std::string& target, bool overwrite)
-{
-    int result = overwrite ? ::renameat(dirFd, temp.name().c_str(), dirFd, name.c_str())
-                           : ::renameat2(dirFd, temp.name().c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && !overwrite && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        result = ::linkat(dirFd, temp.name().c_str(), dirFd, name.c_str(), 0);
-        if (result == 0) {
-            temp.Remove();
-            return Success();
-        }
-    }
-    if (result != 0) {
-        if (errno == EEXIST)
-            return Failure(Status::TargetExists, target);
-        if (errno == EISDIR || errno == ENOTEMPTY)
-            return Failure(Status::NotRegularFile, target);
-        return Failure(Status::WriteFailed, target, errno);
-    }
-    temp.Placed();
-    return Success();
-}
-
 } // namespace
 
-Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
-                                      const std::string& folder, bool overwrite)
+namespace detail {
+
+Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string& carrierPath,
+                                         const UnlockedBlock& block, const std::string& folder, bool overwrite,
+                                         const LockWait& lockWait, OperationContext* context)
 {
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::File)
@@ -172,7 +290,7 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
             return dir.error();
         const int dirFd = dir->get();
 
-        auto carrier = OpenCarrierForReading(carrierPath);
+        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
         const int carrierFd = carrier->file.fd.get();
@@ -181,22 +299,33 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
         if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
             return error;
 
-        TempFile temp(dirFd);
-        if (const int error = temp.Create(); error != 0)
+        OutputFile out(dirFd);
+        if (const int error = out.Create(output); error != 0)
             return Failure(Status::OpenFailed, target, error);
         const auto copied = block.cipher == BlockCipher::Strong
-                                ? CopyStrongContent(carrierFd, carrierPath, block, temp.fd(), target)
-                                : CopyContent(carrierFd, carrierPath, block, temp.fd(), target);
+                                ? CopyStrongContent(carrierFd, carrierPath, block, out.fd(), target, context)
+                                : CopyContent(carrierFd, carrierPath, block, out.fd(), target, context);
         if (!copied)
             return copied;
+        if (Stopped(context))
+            return Failure(Status::Cancelled, target);
         // The target may have changed while the content was copied.
         if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
             return error;
-        if (auto error = PlaceFile(dirFd, temp, name, target, overwrite); !error)
+        if (auto error = out.Place(name, target, overwrite); !error)
             return error;
         SyncFile(dirFd); // make the new name durable; the data itself is already flushed
         return target;
     });
+}
+
+} // namespace detail
+
+Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const UnlockedBlock& block,
+                                      const std::string& folder, bool overwrite, const LockWait& lockWait,
+                                      OperationContext* context)
+{
+    return ExtractHiddenFileVia(PendingOutput::Unnamed, carrierPath, block, folder, overwrite, lockWait, context);
 }
 
 } // namespace tavrisk::core

@@ -18,7 +18,7 @@ void PrepareProcessForCarrierWrites()
 
 namespace {
 
-Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prepared)
+Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prepared, const LockWait& lockWait)
 {
     if (!prepared)
         return prepared.error();
@@ -34,8 +34,8 @@ Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prep
     if (IsSameFile(*prepared, carrier->info))
         return Failure(Status::SameFile, carrierPath);
     FileLock lock;
-    if (const int error = lock.Acquire(carrier->fd.get(), true); error != 0)
-        return Failure(Status::OpenFailed, carrierPath, error);
+    if (auto error = lock.Acquire(carrier->fd.get(), true, carrierPath, lockWait); !error)
+        return error;
     // Never append behind the torn tail of an operation that was killed.
     if (auto error = RepairCarrier(carrier->fd.get(), carrierPath); !error)
         return error;
@@ -45,22 +45,22 @@ Error AppendPrepared(const std::string& carrierPath, Result<PreparedBlock>& prep
 } // namespace
 
 Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text,
-               BlockCipher cipher)
+               BlockCipher cipher, const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Error {
         auto prepared = cipher == BlockCipher::Strong ? PrepareStrongTextBlock(password, text)
                                                       : PrepareTextBlock(password, text);
-        return AppendPrepared(carrierPath, prepared);
+        return AppendPrepared(carrierPath, prepared, lockWait);
     });
 }
 
 Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath,
-               BlockCipher cipher)
+               BlockCipher cipher, const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Error {
         auto prepared = cipher == BlockCipher::Strong ? PrepareStrongFileBlock(password, filePath)
                                                       : PrepareFileBlock(password, filePath);
-        return AppendPrepared(carrierPath, prepared);
+        return AppendPrepared(carrierPath, prepared, lockWait);
     });
 }
 

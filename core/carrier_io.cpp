@@ -1,10 +1,14 @@
 #include "core/carrier_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavrisk::core::detail {
@@ -32,6 +36,38 @@ int UniqueFd::release()
     return fd;
 }
 
+bool IsPseudoFileSystem(long fileSystemMagic)
+{
+    // Not all of these are in every <linux/magic.h>.
+    constexpr long kConfigFs = 0x62656570;
+    constexpr long kFuseControl = 0x65735543;
+    constexpr long kMessageQueue = 0x19800202;
+    constexpr long kPseudo[] = {
+        PROC_SUPER_MAGIC, SYSFS_MAGIC,      DEBUGFS_MAGIC,      TRACEFS_MAGIC,       SECURITYFS_MAGIC,
+        SELINUX_MAGIC,    SMACK_MAGIC,      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
+        PSTOREFS_MAGIC,   EFIVARFS_MAGIC,   BINFMTFS_MAGIC,     NSFS_MAGIC,          DEVPTS_SUPER_MAGIC,
+        kConfigFs,        kFuseControl,     kMessageQueue,
+    };
+    // f_type is a signed word on some architectures: compare its low 32 bits.
+    const auto type = static_cast<std::uint32_t>(fileSystemMagic);
+    return std::any_of(std::begin(kPseudo), std::end(kPseudo),
+                       [type](long magic) { return static_cast<std::uint32_t>(magic) == type; });
+}
+
+namespace {
+
+// 0, or the status that refuses the file system path (or fd) lies on.
+Status PseudoCheck(const std::string& path, int fd)
+{
+    struct statfs info {};
+    const int result = fd >= 0 ? ::fstatfs(fd, &info) : ::statfs(path.c_str(), &info);
+    if (result == 0 && IsPseudoFileSystem(static_cast<long>(info.f_type)))
+        return Status::PseudoFileSystem;
+    return Status::Ok;
+}
+
+} // namespace
+
 Result<OpenedFile> OpenRegularFile(const std::string& path, int flags)
 {
     struct stat before {};
@@ -39,6 +75,9 @@ Result<OpenedFile> OpenRegularFile(const std::string& path, int flags)
         return Failure(Status::OpenFailed, path, errno);
     if (!S_ISREG(before.st_mode))
         return Failure(Status::NotRegularFile, path);
+    // Examined before the open, so not even opening touches a kernel file.
+    if (const Status refused = PseudoCheck(path, -1); refused != Status::Ok)
+        return Failure(refused, path);
     // O_NONBLOCK: should the path be swapped for a FIFO after the stat, open
     // must still not hang; the fstat below then refuses it.
     int fd;
@@ -52,6 +91,8 @@ Result<OpenedFile> OpenRegularFile(const std::string& path, int flags)
         return Failure(Status::OpenFailed, path, errno);
     if (!S_ISREG(opened.info.st_mode))
         return Failure(Status::NotRegularFile, path);
+    if (const Status refused = PseudoCheck(path, fd); refused != Status::Ok)
+        return Failure(refused, path);
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         return Failure(Status::OpenFailed, path, errno);
@@ -64,9 +105,18 @@ Result<UniqueFd> OpenFolder(const std::string& path)
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return Failure(errno == ENOTDIR ? Status::NotRegularFile : Status::OpenFailed, path, errno);
-    return UniqueFd(fd);
+    if (fd < 0) {
+        const int openError = errno;
+        // ENOTDIR also comes from a file used as a folder further up the path.
+        struct stat info {};
+        if (openError == ENOTDIR && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            return Failure(Status::NotAFolder, path);
+        return Failure(Status::OpenFailed, path, openError);
+    }
+    UniqueFd folder(fd);
+    if (const Status refused = PseudoCheck(path, fd); refused != Status::Ok)
+        return Failure(refused, path);
+    return folder;
 }
 
 FileLock::~FileLock()
@@ -81,14 +131,34 @@ void FileLock::Release()
     m_fd = -1;
 }
 
-int FileLock::Acquire(int fd, bool exclusive)
+Error FileLock::Acquire(int fd, bool exclusive, const std::string& path, const LockWait& wait)
 {
-    while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-        if (errno != EINTR)
-            return errno;
+    using Clock = std::chrono::steady_clock;
+    const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    // Polled rather than blocked in flock, so the wait ends on time without a
+    // timer signal; the pause grows from 5 ms to 100 ms.
+    auto pause = std::chrono::milliseconds(5);
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        if (::flock(fd, operation) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return Failure(Status::OpenFailed, path, errno);
+        const auto now = Clock::now();
+        if (!deadline) {
+            deadline = now + wait.limit;
+            if (wait.limit.count() > 0 && wait.onWaiting)
+                wait.onWaiting(path);
+        }
+        if (now >= *deadline)
+            return Failure(Status::Busy, path, EWOULDBLOCK);
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, *deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
     }
     m_fd = fd;
-    return 0;
+    return Success();
 }
 
 int ReadAt(int fd, std::span<std::uint8_t> buffer, std::uint64_t offset, std::size_t* got)

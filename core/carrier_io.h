@@ -4,6 +4,7 @@
 // and opening a path only when it is a regular file. Not part of the API.
 
 #include "core/block_format.h"
+#include "core/lock_wait.h"
 #include "core/result.h"
 
 #include <sys/stat.h>
@@ -42,12 +43,20 @@ struct OpenedFile {
     struct stat info {};
 };
 
+// True for the kernel's pseudo file systems (proc, sysfs, debugfs, ...):
+// their "regular files" are kernel settings and reports, never pictures or
+// documents, and writing to one changes the system.
+bool IsPseudoFileSystem(long fileSystemMagic);
+
 // Opens path with flags (O_RDONLY, O_WRONLY or O_RDWR) only if it is a regular
 // file. The path is examined first and opened non-blocking, so a FIFO or a
-// device is refused (NotRegularFile) before anything is read or written.
+// device is refused (NotRegularFile), and a file of a pseudo file system
+// (PseudoFileSystem), before anything is read or written.
 Result<OpenedFile> OpenRegularFile(const std::string& path, int flags);
 
-// Opens the folder itself (never a symbolic link's target file).
+// Opens the folder itself (never a symbolic link's target file). A path that
+// exists but is no folder is NotAFolder; a folder of a pseudo file system is
+// PseudoFileSystem.
 Result<UniqueFd> OpenFolder(const std::string& path);
 
 // flock held for the guard's lifetime; exclusive while modifying, shared while reading.
@@ -59,8 +68,10 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     FileLock& operator=(FileLock&&) = delete;
     ~FileLock();
-    // 0 or errno.
-    int Acquire(int fd, bool exclusive);
+    // Takes the lock, waiting as wait says while another holder has it:
+    // Busy (osError EWOULDBLOCK) once the wait is over, OpenFailed with path
+    // for any other failure.
+    Error Acquire(int fd, bool exclusive, const std::string& path, const LockWait& wait);
     // Gives the lock up before the guard ends.
     void Release();
 

@@ -1,20 +1,19 @@
 // Reading trailers without a password: the probe of the last block and the
 // walk over stacked blocks from the newest back.
 
+#include "core/block_chain.h"
 #include "core/carrier.h"
 #include "core/carrier_block_writer.h"
 #include "core/carrier_pending.h"
-
-#include <fcntl.h>
 
 namespace tavrisk::core {
 
 using namespace detail;
 
-Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath)
+Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath, const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Result<CarrierProbe> {
-        auto carrier = OpenCarrierForReading(carrierPath);
+        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
         auto located = ReadLastBlockLocation(carrier->file.fd.get(), carrier->size, carrierPath);
@@ -24,32 +23,54 @@ Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath)
     });
 }
 
-Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath)
+Error VisitBlocks(const std::string& carrierPath, const std::function<bool(const BlockSummary&)>& visit,
+                  const LockWait& lockWait)
 {
-    return GuardMemory([&]() -> Result<std::vector<BlockSummary>> {
-        auto carrier = OpenCarrierForReading(carrierPath);
+    return GuardMemory([&]() -> Error {
+        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
-        const int fd = carrier->file.fd.get();
-
-        std::vector<BlockSummary> blocks;
-        for (std::uint64_t end = carrier->size;;) {
-            auto located = ReadLastBlockLocation(fd, end, carrierPath);
-            if (!located)
-                return located.error();
-            if (!*located)
-                break;
-            const BlockLocation where = **located;
-            std::uint8_t head[2];
-            if (const int error = ReadExactAt(fd, head, where.start); error != 0)
-                return Failure(Status::ReadFailed, carrierPath, error);
-            if (2 + std::uint64_t{head[1]} > where.length - kTrailerSize)
-                break; // password would run into the length word: not a block
-            blocks.push_back({where.start, where.length, head[0], IsStrongBlockHead(head[0], head[1])});
-            end = where.start; // each block is at least 14 bytes, so this ends
+        BlockChainWalker walker(carrier->file.fd.get(), carrier->size, carrierPath);
+        for (;;) {
+            auto block = walker.Next();
+            if (!block)
+                return block.error();
+            if (!*block || !visit(**block))
+                return Success();
         }
+    });
+}
+
+Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath, const LockWait& lockWait)
+{
+    return GuardMemory([&]() -> Result<std::vector<BlockSummary>> {
+        std::vector<BlockSummary> blocks;
+        auto error = VisitBlocks(
+            carrierPath,
+            [&](const BlockSummary& block) {
+                blocks.push_back(block);
+                return true;
+            },
+            lockWait);
+        if (!error)
+            return error;
         return blocks;
     });
+}
+
+Result<std::optional<std::uint64_t>> OldestBlockStart(const std::string& carrierPath, const LockWait& lockWait)
+{
+    std::optional<std::uint64_t> oldest;
+    auto error = VisitBlocks(
+        carrierPath,
+        [&](const BlockSummary& block) {
+            oldest = block.offset;
+            return true;
+        },
+        lockWait);
+    if (!error)
+        return error;
+    return oldest;
 }
 
 } // namespace tavrisk::core

@@ -1,8 +1,12 @@
+// Writing, finding and acting on the pending note (see carrier_pending.h).
+
 #include "core/carrier_pending.h"
+
+#include "core/block_chain.h"
+#include "core/strong_block.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <vector>
@@ -14,17 +18,6 @@ namespace {
 bool NoAttributesHere(int error)
 {
     return error == ENOTSUP || error == EOPNOTSUPP;
-}
-
-bool ReadNumber(std::string_view& text, std::uint64_t* value)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    if (ec != std::errc() || end == text.data())
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return true;
 }
 
 // Copies length bytes from `from` to `to` (ranges apart) in bounded chunks.
@@ -50,74 +43,76 @@ int RemoveRecord(int fd)
     return SyncFile(fd);
 }
 
-// True when the complete new block of a replacement still waits at its copy.
-bool CopyIsIntact(int fd, const PendingRecord& record)
+bool IsOurTypeByte(std::uint8_t type)
 {
-    std::uint8_t trailer[kTrailerSize];
-    if (ReadExactAt(fd, trailer, record.copyAt + record.newLength - kTrailerSize) != 0)
-        return false;
-    const auto located = LocateBlockFromTrailer(trailer, record.newLength);
-    return located && located->start == 0;
+    return type == kTextBlockType || type == kFileBlockType || type == kStrongBlockType;
+}
+
+// The first byte of every block our writers write.
+Result<bool> StartsWithOurTypeByte(int fd, std::uint64_t offset, const std::string& path)
+{
+    std::uint8_t type = 0;
+    if (const int error = ReadExactAt(fd, std::span(&type, 1), offset); error != 0)
+        return Failure(Status::ReadFailed, path, error);
+    return IsOurTypeByte(type);
+}
+
+// True when the complete new block of a replacement still waits at its copy,
+// which ends the file.
+Result<bool> CopyIsIntact(int fd, const PendingRecord& record, const std::string& path)
+{
+    BlockChainWalker walker(fd, record.copyAt + record.newLength, path);
+    auto copy = walker.Next();
+    if (!copy)
+        return copy.error();
+    return *copy && (*copy)->offset == record.copyAt && IsOurTypeByte((*copy)->typeByte);
 }
 
 enum class Finding { TruncateToFormer, CompleteMove, RecordOnly };
 
-Finding Judge(int fd, const PendingRecord& record, std::uint64_t size)
+// What our own note asks of the file as it is now.
+Result<Finding> Judge(int fd, const PendingRecord& record, std::uint64_t size, const std::string& path)
 {
-    if (record.kind == PendingRecord::Kind::Append) {
-        if (size == record.formerSize)
-            return Finding::RecordOnly;
-        return size > record.formerSize && size <= record.limit ? Finding::TruncateToFormer
-                                                                : Finding::RecordOnly;
+    if (record.kind == PendingRecord::Kind::Replace) {
+        if (size != record.copyAt + record.newLength)
+            return Finding::RecordOnly; // e.g. the move was completed and cut to size
+        auto intact = CopyIsIntact(fd, record, path);
+        if (!intact)
+            return intact.error();
+        return *intact ? Finding::CompleteMove : Finding::RecordOnly;
     }
-    if (size == record.start + record.newLength)
-        return Finding::RecordOnly; // the move was completed and cut to size
-    if (size == record.copyAt + record.newLength && CopyIsIntact(fd, record))
-        return Finding::CompleteMove;
-    return Finding::RecordOnly;
+    // A torn write reaches past where the block starts and not past its end;
+    // anything else was done to the file by other means.
+    if (size <= record.start || size > record.limit)
+        return Finding::RecordOnly;
+    auto ours = StartsWithOurTypeByte(fd, record.start, path);
+    if (!ours)
+        return ours.error();
+    if (!*ours)
+        return Finding::RecordOnly;
+    if (record.kind == PendingRecord::Kind::Append) {
+        // Complete blocks back to the former end: the append finished and
+        // only the note's removal was lost. Never cut those.
+        auto complete = IsBlockChain(fd, record.formerSize, size, path);
+        if (!complete)
+            return complete.error();
+        if (*complete)
+            return Finding::RecordOnly;
+    }
+    // A copy for a replacement that never began to move is undone whole.
+    return Finding::TruncateToFormer;
 }
 
 } // namespace
 
-std::string FormatPendingRecord(const PendingRecord& record)
-{
-    if (record.kind == PendingRecord::Kind::Append)
-        return "append " + std::to_string(record.formerSize) + ' ' + std::to_string(record.limit);
-    return "replace " + std::to_string(record.start) + ' ' + std::to_string(record.formerSize) + ' '
-           + std::to_string(record.copyAt) + ' ' + std::to_string(record.newLength);
-}
-
-std::optional<PendingRecord> ParsePendingRecord(std::string_view text)
-{
-    PendingRecord record;
-    constexpr std::uint64_t kMaxOffset = std::uint64_t{1} << 62; // far beyond any file, no overflow below
-    if (text.starts_with("append ")) {
-        text.remove_prefix(7);
-        record.kind = PendingRecord::Kind::Append;
-        if (!ReadNumber(text, &record.formerSize) || !ReadNumber(text, &record.limit) || !text.empty())
-            return std::nullopt;
-        if (record.limit > kMaxOffset || record.formerSize >= record.limit)
-            return std::nullopt;
-        return record;
-    }
-    if (text.starts_with("replace ")) {
-        text.remove_prefix(8);
-        record.kind = PendingRecord::Kind::Replace;
-        if (!ReadNumber(text, &record.start) || !ReadNumber(text, &record.formerSize)
-            || !ReadNumber(text, &record.copyAt) || !ReadNumber(text, &record.newLength) || !text.empty())
-            return std::nullopt;
-        if (record.copyAt > kMaxOffset || record.newLength > kMaxOffset
-            || record.newLength < kMinBlockLength || record.start + kMinBlockLength > record.formerSize
-            || record.copyAt < record.formerSize || record.copyAt < record.start + record.newLength)
-            return std::nullopt;
-        return record;
-    }
-    return std::nullopt;
-}
-
 Error PendingNote::Begin(const PendingRecord& record)
 {
-    const std::string value = FormatPendingRecord(record);
+    FileIdentity identity;
+    if (const int error = ReadFileIdentity(m_fd, &identity); error != 0)
+        return Failure(Status::ReadFailed, m_path, error);
+    m_owner = OwnerOf(identity);
+    const std::string value = FormatPendingNote(m_owner, record);
+    // Flags 0: a foreign note there is replaced, as this operation changes the file anyway.
     if (::fsetxattr(m_fd, kPendingAttribute, value.data(), value.size(), 0) != 0) {
         if (NoAttributesHere(errno))
             return Success();
@@ -133,7 +128,7 @@ Error PendingNote::Switch(const PendingRecord& record)
 {
     if (!m_active)
         return Success();
-    const std::string value = FormatPendingRecord(record);
+    const std::string value = FormatPendingNote(m_owner, record);
     if (::fsetxattr(m_fd, kPendingAttribute, value.data(), value.size(), XATTR_REPLACE) != 0)
         return Failure(Status::WriteFailed, m_path, errno);
     if (const int error = SyncFile(m_fd); error != 0)
@@ -151,47 +146,52 @@ Error PendingNote::End()
     return Success();
 }
 
-Result<std::optional<PendingRecord>> ReadPendingRecord(int fd, const std::string& path, bool* foreign)
+Result<FoundNote> FindPendingNote(int fd, const std::string& path)
 {
-    if (foreign)
-        *foreign = false;
-    char value[128];
+    char value[512];
     const ssize_t size = ::fgetxattr(fd, kPendingAttribute, value, sizeof value);
     if (size < 0) {
         if (errno == ENODATA || NoAttributesHere(errno))
-            return std::optional<PendingRecord>{};
-        if (errno != ERANGE) // too long to be ours
-            return Failure(Status::ReadFailed, path, errno);
-        if (foreign)
-            *foreign = true;
-        return std::optional<PendingRecord>{};
+            return FoundNote{};
+        if (errno == ERANGE) // too long to be ours
+            return FoundNote{NoteState::Foreign, {}};
+        return Failure(Status::ReadFailed, path, errno);
     }
-    auto record = ParsePendingRecord(std::string_view(value, static_cast<std::size_t>(size)));
-    if (!record && foreign)
-        *foreign = true;
-    return record;
+    const auto note = ParsePendingNote(std::string_view(value, static_cast<std::size_t>(size)));
+    if (!note)
+        return FoundNote{NoteState::Foreign, {}};
+    FileIdentity identity;
+    if (const int error = ReadFileIdentity(fd, &identity); error != 0)
+        return Failure(Status::ReadFailed, path, error);
+    if (!NoteBelongsTo(note->owner, identity))
+        return FoundNote{NoteState::Foreign, {}};
+    return FoundNote{NoteState::Own, note->record};
+}
+
+Error RemovePendingNote(int fd, const std::string& path)
+{
+    if (::fremovexattr(fd, kPendingAttribute) != 0 && errno != ENODATA && !NoAttributesHere(errno))
+        return Failure(Status::WriteFailed, path, errno);
+    return Success();
 }
 
 Error RepairCarrier(int fd, const std::string& path)
 {
-    bool foreign = false;
-    auto found = ReadPendingRecord(fd, path, &foreign);
+    auto found = FindPendingNote(fd, path);
     if (!found)
         return found.error();
-    if (!*found) {
-        if (foreign) {
-            if (const int error = RemoveRecord(fd); error != 0)
-                return Failure(Status::WriteFailed, path, error);
-        }
+    if (found->state != NoteState::Own)
         return Success();
-    }
-    const PendingRecord record = **found;
+    const PendingRecord& record = found->record;
     int statError = 0;
     const auto size = FileSize(fd, &statError);
     if (!size)
         return Failure(Status::ReadFailed, path, statError);
+    auto finding = Judge(fd, record, *size, path);
+    if (!finding)
+        return finding.error();
     auto writeFailed = [&](int error) { return Failure(Status::WriteFailed, path, error); };
-    switch (Judge(fd, record, *size)) {
+    switch (*finding) {
     case Finding::TruncateToFormer:
         if (const int error = TruncateFile(fd, record.formerSize); error != 0)
             return writeFailed(error);
@@ -219,22 +219,25 @@ namespace {
 
 // Repairs the carrier through a descriptor of its own, when this process may
 // write it and the path still names the same file.
-void TryRepairAtPath(const std::string& path, const struct stat& expected)
+void TryRepairAtPath(const std::string& path, const struct stat& expected, const LockWait& wait)
 {
     auto carrier = OpenRegularFile(path, O_RDWR);
     if (!carrier || carrier->info.st_dev != expected.st_dev || carrier->info.st_ino != expected.st_ino)
         return;
     IgnoreFileSizeSignal();
     FileLock lock;
-    if (lock.Acquire(carrier->fd.get(), true) != 0)
+    if (!lock.Acquire(carrier->fd.get(), true, path, wait))
         return;
     RepairCarrier(carrier->fd.get(), path);
 }
 
 // The size before the interrupted operation, for a carrier that stays unrepaired.
-std::uint64_t SizeBeforeInterruption(int fd, const PendingRecord& record, std::uint64_t size)
+std::uint64_t SizeBeforeInterruption(int fd, const PendingRecord& record, std::uint64_t size, const std::string& path)
 {
-    switch (Judge(fd, record, size)) {
+    const auto finding = Judge(fd, record, size, path);
+    if (!finding)
+        return size;
+    switch (*finding) {
     case Finding::TruncateToFormer:
         return record.formerSize;
     case Finding::CompleteMove:
@@ -247,7 +250,7 @@ std::uint64_t SizeBeforeInterruption(int fd, const PendingRecord& record, std::u
 
 } // namespace
 
-Result<ReadableCarrier> OpenCarrierForReading(const std::string& path)
+Result<ReadableCarrier> OpenCarrierForReading(const std::string& path, const LockWait& wait)
 {
     auto opened = OpenRegularFile(path, O_RDONLY);
     if (!opened)
@@ -255,18 +258,18 @@ Result<ReadableCarrier> OpenCarrierForReading(const std::string& path)
     ReadableCarrier carrier{std::move(*opened), {}, 0};
     const int fd = carrier.file.fd.get();
     // Shared: never read a block another process is half way through writing.
-    if (const int error = carrier.lock.Acquire(fd, false); error != 0)
-        return Failure(Status::ReadFailed, path, error);
-    auto found = ReadPendingRecord(fd, path);
+    if (auto error = carrier.lock.Acquire(fd, false, path, wait); !error)
+        return error;
+    auto found = FindPendingNote(fd, path);
     if (!found)
         return found.error();
-    if (*found) {
+    if (found->state == NoteState::Own) {
         // Its writer is gone: finish its work under an exclusive lock, then look again.
         carrier.lock.Release();
-        TryRepairAtPath(path, carrier.file.info);
-        if (const int error = carrier.lock.Acquire(fd, false); error != 0)
-            return Failure(Status::ReadFailed, path, error);
-        found = ReadPendingRecord(fd, path);
+        TryRepairAtPath(path, carrier.file.info, wait);
+        if (auto error = carrier.lock.Acquire(fd, false, path, wait); !error)
+            return error;
+        found = FindPendingNote(fd, path);
         if (!found)
             return found.error();
     }
@@ -274,7 +277,7 @@ Result<ReadableCarrier> OpenCarrierForReading(const std::string& path)
     const auto size = FileSize(fd, &statError);
     if (!size)
         return Failure(Status::ReadFailed, path, statError);
-    carrier.size = *found ? SizeBeforeInterruption(fd, **found, *size) : *size;
+    carrier.size = found->state == NoteState::Own ? SizeBeforeInterruption(fd, found->record, *size, path) : *size;
     return carrier;
 }
 

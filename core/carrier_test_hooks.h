@@ -12,7 +12,8 @@ struct CarrierTestHooks {
     // Runs after the file to hide was opened and its length taken, before it is read.
     void (*afterSourceOpened)(const std::string& path) = nullptr;
     // Runs before each read of the file to hide, with the offset about to be
-    // read; a nonzero errno returned here fails that read.
+    // read (for a strong block on the thread that reads ahead); a nonzero
+    // errno returned here fails that read.
     int (*beforeSourceRead)(const std::string& path, std::uint64_t offset) = nullptr;
     // Runs at named points of a modifying operation: "recorded" (the pending
     // note is on the carrier, no block byte written yet), "written" (the new

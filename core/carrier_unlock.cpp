@@ -110,24 +110,26 @@ Error VerifyStillUnlocked(int fd, std::uint64_t size, const std::string& path, c
 
 } // namespace detail
 
-Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::string_view typedPassword)
+Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::string_view typedPassword,
+                                      const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Result<UnlockedBlock> {
         if (typedPassword.empty())
             return Failure(Status::InvalidArgument);
-        auto carrier = OpenCarrierForReading(carrierPath);
+        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
         return UnlockOpenCarrier(carrier->file.fd.get(), carrier->size, carrierPath, typedPassword);
     });
 }
 
-Result<std::string> ReadHiddenText(const std::string& carrierPath, const UnlockedBlock& block)
+Result<std::string> ReadHiddenText(const std::string& carrierPath, const UnlockedBlock& block,
+                                   const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::Text)
             return Failure(Status::InvalidArgument, carrierPath);
-        auto carrier = OpenCarrierForReading(carrierPath);
+        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
         const int fd = carrier->file.fd.get();

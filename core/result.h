@@ -26,6 +26,10 @@ enum class Status {
     InvalidArgument,   // password or text not acceptable (empty password, zero byte in text, ...)
     OutOfMemory,
     DataDamaged,       // a strong block failed its check part way (altered or cut short): nothing produced
+    NotAFolder,        // the extraction folder exists but is not a folder
+    PseudoFileSystem,  // path lies on a kernel file system (proc, sysfs, ...): refused before any I/O
+    Busy,              // another program kept the carrier locked past the wait allowed; nothing changed
+    Cancelled,         // the caller asked the operation to stop; nothing was left behind
 };
 
 struct Error {

@@ -21,6 +21,10 @@ const char* StatusName(Status status)
     case Status::InvalidArgument: return "invalid argument";
     case Status::OutOfMemory: return "out of memory";
     case Status::DataDamaged: return "hidden data damaged or altered";
+    case Status::NotAFolder: return "not a folder";
+    case Status::PseudoFileSystem: return "on a kernel pseudo file system";
+    case Status::Busy: return "locked by another program";
+    case Status::Cancelled: return "cancelled";
     }
     return "unknown status";
 }

@@ -4,6 +4,7 @@
 
 #include "core/strong_carrier.h"
 
+#include "core/carrier_test_hooks.h"
 #include "core/secure_wipe.h"
 #include "core/strong_pipeline.h"
 
@@ -64,6 +65,10 @@ public:
             return Success();
         }
         for (std::size_t done = 0; done < plain.size();) {
+            if (auto hook = testing::TestHooks().beforeSourceRead) {
+                if (const int error = hook(m_block.sourcePath, contentOffset + done); error != 0)
+                    return Failure(Status::ReadFailed, m_block.sourcePath, error);
+            }
             std::size_t got = 0;
             if (const int error = ReadAt(m_block.source.fd.get(), plain.subspan(done), contentOffset + done, &got);
                 error != 0)
@@ -335,14 +340,18 @@ Result<std::string> ReadStrongText(int fd, const std::string& path, const Unlock
 }
 
 Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target)
+                        const std::string& target, OperationContext* context)
 {
     std::uint64_t written = 0;
     auto error = StreamContent(carrierFd, carrierPath, block, [&](std::span<const std::uint8_t> content) {
+        if (context && context->ShouldStop())
+            return Failure(Status::Cancelled, target);
         if (const int writeError = WriteAllAt(targetFd, content, written); writeError != 0)
             return Failure(Status::WriteFailed, target, writeError);
         StartWriteback(targetFd, written, content.size());
         written += content.size();
+        if (context)
+            context->Report(written, block.payloadLength);
         return Success();
     });
     if (!error)

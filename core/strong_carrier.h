@@ -33,8 +33,9 @@ Error VerifyStrongStillUnlocked(int fd, std::uint64_t size, const std::string& p
 Result<std::string> ReadStrongText(int fd, const std::string& path, const UnlockedBlock& block);
 
 // Writes the decrypted content to targetFd from offset 0 and flushes it;
-// DataDamaged (with the carrier's path) when any chunk or the final tag fails.
+// DataDamaged (with the carrier's path) when any chunk or the final tag fails,
+// Cancelled once context (when given) is asked to stop; progress goes to it.
 Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target);
+                        const std::string& target, OperationContext* context);
 
 } // namespace tavrisk::core::detail

@@ -1,6 +1,7 @@
 #include "document/core_messages.h"
 
 #include "core/result.h"
+#include "framework/file_error.h"
 
 #include <QFile>
 
@@ -129,6 +130,15 @@ QString CoreErrorText(const Error& error, const QString& fallbackPath)
         return Compose("hide data in", path, QStringLiteral("The text or password cannot be stored."), kUnchanged);
     case Status::DataDamaged:
         return Compose("read", path, QStringLiteral("The hidden data is damaged or was altered."), kUnchanged);
+    case Status::NotAFolder:
+        return Compose("open", path, QStringLiteral("It is not a folder."), kUnchanged);
+    case Status::PseudoFileSystem:
+        return Compose("open", path,
+                       QStringLiteral("It belongs to the system (proc, sysfs or the like), not to a disk."), kUnchanged);
+    case Status::Busy:
+        return FileErrorText(FileErrorCause::LockViolation, path);
+    case Status::Cancelled:
+        return Compose("write", path, QStringLiteral("The operation was stopped."), kUnchanged);
     }
     return Compose("open", path, reason, kUnchanged);
 }

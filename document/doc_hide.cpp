@@ -46,8 +46,8 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
         const std::string carrier = NativePath(m_strImagePath);
         const std::string password = Utf8Bytes(m_strPassword);
         const auto cipher = m_bStrongEncryption ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
-        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), cipher)
-                         : core::HideText(carrier, password, Utf8Bytes(m_strText), cipher);
+        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), cipher, CarrierLockWait())
+                         : core::HideText(carrier, password, Utf8Bytes(m_strText), cipher, CarrierLockWait());
     }
     if (error.ok())
         return true;
@@ -59,6 +59,10 @@ void CTavriskDoc::ReportHideError(const core::Error& error, bool fileMode)
 {
     if (error.status == core::Status::OutOfMemory) {
         m_ui.ShowMessage(LowMemoryText(), MB_OK);
+        return;
+    }
+    if (error.status == core::Status::Busy) {
+        ReportCoreError(error);
         return;
     }
     if (error.status == core::Status::OpenFailed) {

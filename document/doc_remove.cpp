@@ -19,7 +19,7 @@ void CTavriskDoc::OnRemoveData()
     core::Error error;
     {
         const CWaitCursor wait;
-        error = core::CutLastBlock(NativePath(m_strImagePath), block);
+        error = core::CutLastBlock(NativePath(m_strImagePath), block, CarrierLockWait());
     }
     if (!error.ok()) {
         ReportCoreError(error);

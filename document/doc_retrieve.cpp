@@ -19,21 +19,25 @@ namespace {
 
 // Carriers written on Windows hold passwords in its code page: a password
 // with characters beyond ASCII gets a second try in Windows-1252.
-core::Result<core::UnlockedBlock> UnlockWithTypedPassword(const std::string& carrier, const QString& typed)
+core::Result<core::UnlockedBlock> UnlockWithTypedPassword(const std::string& carrier, const QString& typed,
+                                                          const core::LockWait& lockWait)
 {
     const QByteArray utf8 = typed.toUtf8();
-    auto block = core::UnlockLastBlock(carrier, utf8.toStdString());
+    auto block = core::UnlockLastBlock(carrier, utf8.toStdString(), lockWait);
     if (block.status() != core::Status::WrongPassword)
         return block;
     const auto ansi = EncodeWindows1252(typed);
     if (!ansi || *ansi == utf8)
         return block;
-    return core::UnlockLastBlock(carrier, ansi->toStdString());
+    return core::UnlockLastBlock(carrier, ansi->toStdString(), lockWait);
 }
 
+// The framework's file-error report fits these: the file could not be
+// opened or read, or another program keeps it locked.
 bool IsFirstOpenFailure(const core::Error& error)
 {
-    return error.status == core::Status::OpenFailed || error.status == core::Status::ReadFailed;
+    return error.status == core::Status::OpenFailed || error.status == core::Status::ReadFailed
+           || error.status == core::Status::Busy;
 }
 
 // Something is already at path, be it only a dangling symbolic link.
@@ -50,7 +54,7 @@ bool CTavriskDoc::UnlockLastBlock(core::UnlockedBlock& block)
     const std::string carrier = NativePath(m_strImagePath);
     const auto probe = [&] {
         const CWaitCursor wait;
-        return core::ProbeCarrier(carrier);
+        return core::ProbeCarrier(carrier, CarrierLockWait());
     }();
     if (!probe) {
         const core::Error error = probe.error();
@@ -75,7 +79,7 @@ bool CTavriskDoc::UnlockLastBlock(core::UnlockedBlock& block)
 
     auto unlocked = [&] {
         const CWaitCursor wait;
-        return UnlockWithTypedPassword(carrier, answer.password);
+        return UnlockWithTypedPassword(carrier, answer.password, CarrierLockWait());
     }();
     if (!unlocked) {
         const core::Error error = unlocked.error();
@@ -105,7 +109,7 @@ void CTavriskDoc::OnRetrieveData()
 
     const auto text = [&] {
         const CWaitCursor wait;
-        return core::ReadHiddenText(NativePath(m_strImagePath), block);
+        return core::ReadHiddenText(NativePath(m_strImagePath), block, CarrierLockWait());
     }();
     if (!text) {
         ReportCoreError(text.error());
@@ -142,7 +146,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
         if (chosen.isEmpty()) {
-            error = core::CutLastBlock(carrier, block);
+            error = core::CutLastBlock(carrier, block, CarrierLockWait());
         } else {
             core::NewBlock replacement;
             replacement.kind = fileMode ? core::BlockKind::File : core::BlockKind::Text;
@@ -152,7 +156,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
                 replacement.filePath = NativePath(m_strFilePath);
             else
                 replacement.text = Utf8Bytes(m_strText);
-            error = core::ReplaceLastBlock(carrier, block, replacement);
+            error = core::ReplaceLastBlock(carrier, block, replacement, CarrierLockWait());
         }
     }
     if (!error.ok()) {
@@ -184,7 +188,8 @@ void CTavriskDoc::ExtractRetrievedFile(const core::UnlockedBlock& block)
         }
         const auto written = [&] {
             const CWaitCursor wait;
-            return core::ExtractHiddenFile(NativePath(m_strImagePath), block, NativePath(folder), overwrite);
+            return core::ExtractHiddenFile(NativePath(m_strImagePath), block, NativePath(folder), overwrite,
+                                           CarrierLockWait());
         }();
         if (written.status() == core::Status::TargetExists) {
             askFirst = true;

@@ -81,10 +81,17 @@ QString CTavriskDoc::BrowseForFolder()
     return folder;
 }
 
+tavrisk::core::LockWait CTavriskDoc::CarrierLockWait() const
+{
+    return tavrisk::core::LockWait{m_lockWaitLimit, {}};
+}
+
 void CTavriskDoc::ReportCoreError(const tavrisk::core::Error& error)
 {
     using tavrisk::core::Status;
-    if (error.status == Status::NoHiddenData || error.status == Status::WrongPassword)
+    if (error.status == Status::Busy)
+        m_ui.ReportFileError(error.osError, ErrorPath(error, m_strImagePath));
+    else if (error.status == Status::NoHiddenData || error.status == Status::WrongPassword)
         m_ui.ShowMessage(InvalidPasswordText(), MB_OK | MB_ICONEXCLAMATION);
     else
         m_ui.ShowMessage(CoreErrorText(error, m_strImagePath), MB_OK);

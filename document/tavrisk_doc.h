@@ -10,12 +10,14 @@
 // Every dialog, picker and message goes through the IUserInterface given at
 // construction, so the flows run against scripted answers in tests.
 
+#include "core/lock_wait.h"
 #include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class IUserInterface;
@@ -77,6 +79,9 @@ public:
     QString m_strPassword;    // of the last hide, or the last one that passed the check
     bool m_bHideFile = false; // the last hide or replace chose a file
     bool m_bStrongEncryption = false; // the last hide or replace chose the strong block kind
+    // How long a command waits while another program keeps the image locked
+    // (the wait cursor shows meanwhile) before it reports a locking violation.
+    std::chrono::milliseconds m_lockWaitLimit = tavrisk::core::kDefaultLockWait;
 
 signals:
     void titleChanged();
@@ -89,8 +94,11 @@ private:
     // The replace step of retrieve: the dialog's answer takes the old block's place.
     void ReplaceRetrievedText(const tavrisk::core::UnlockedBlock& block);
     void ExtractRetrievedFile(const tavrisk::core::UnlockedBlock& block);
-    // Tells the user what a core error means; see core_messages.h.
+    // Tells the user what a core error means; see core_messages.h. An image
+    // another program kept locked gets the framework's file-error report.
     void ReportCoreError(const tavrisk::core::Error& error);
+    // The lock wait every carrier operation of this document is given.
+    tavrisk::core::LockWait CarrierLockWait() const;
     // The same for hiding a text (fileMode false) or a file: a file to hide
     // that cannot be opened gets the framework's file-error report, an image
     // that cannot be opened "Error-can't open file " with the system's reason.

@@ -1,51 +1,94 @@
 // Listing stacked blocks of an arbitrary carrier file that may carry an
 // arbitrary pending-operation note, then hiding into it and cutting again.
-// Input: first byte = note length r (0: no note), next r bytes = the note's
-// value, the rest = the carrier's bytes.
+// Input: first byte = note length r in its low 7 bits (0: no note) and in its
+// high bit whether the note is bound to the scratch file (its owner part is
+// then made from the file itself, so the rest is a record of ours); next r
+// bytes = the note's value or record; the rest = the carrier's bytes.
+// A note that is not ours, or whose record no writer of ours makes, changes
+// nothing at all; one of ours is acted on as the recovery rules say.
 
 #include "core/carrier.h"
 #include "core/carrier_pending.h"
 #include "fuzz_support.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace tavrisk;
 using namespace tavrisk::fuzz;
+using Record = core::detail::PendingRecord;
 
 namespace {
 
-// What the carrier must look like once the note was acted on: a second,
-// plain reading of the recovery rules.
-Bytes AfterRepair(const Bytes& original, const std::optional<core::detail::PendingRecord>& record)
+bool OurTypeByte(const Bytes& bytes, std::uint64_t at)
 {
-    using Kind = core::detail::PendingRecord::Kind;
-    if (!record)
-        return original;
-    const std::uint64_t size = original.size();
-    if (record->kind == Kind::Append) {
-        if (size > record->formerSize && size <= record->limit)
-            return Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(record->formerSize));
-        return original;
-    }
-    if (size == record->start + record->newLength || size != record->copyAt + record->newLength)
-        return original;
-    const auto copy = std::span(original).subspan(static_cast<std::size_t>(record->copyAt));
-    const auto trailer = core::LocateBlockFromTrailer(copy.last(core::kTrailerSize), copy.size());
-    if (!trailer || trailer->start != 0)
-        return original;
-    Bytes moved(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(record->start));
-    moved.insert(moved.end(), copy.begin(), copy.end());
-    return moved;
+    return at < bytes.size() && (bytes[at] == 0x31 || bytes[at] == 0x32 || bytes[at] == 0x53);
 }
 
-// A file system without extended attributes can hold no note; any other
-// failure to look counts as a note, so it is never overlooked.
-bool HasNote(const std::string& path)
+// The block ending at end, as a plain reading of the format finds it.
+std::optional<std::uint64_t> StartOfBlockEndingAt(const Bytes& bytes, std::uint64_t end)
 {
-    if (::getxattr(path.c_str(), core::detail::kPendingAttribute, nullptr, 0) >= 0)
-        return true;
-    return errno != ENODATA && errno != ENOTSUP;
+    if (end < 12 || std::memcmp(&bytes[end - 8], "vemra100", 8) != 0)
+        return std::nullopt;
+    const std::uint64_t v = std::uint64_t{bytes[end - 12]} | std::uint64_t{bytes[end - 11]} << 8
+                            | std::uint64_t{bytes[end - 10]} << 16 | std::uint64_t{bytes[end - 9]} << 24;
+    if (v > 0x7FFFFFFF || v + 8 < 14 || v + 8 > end)
+        return std::nullopt;
+    const std::uint64_t start = end - (v + 8);
+    if (2 + std::uint64_t{bytes[start + 1]} > v + 8 - 12)
+        return std::nullopt;
+    return start;
+}
+
+bool WholeBlocksBetween(const Bytes& bytes, std::uint64_t from, std::uint64_t to)
+{
+    while (to > from) {
+        const auto start = StartOfBlockEndingAt(bytes, to);
+        if (!start)
+            return false;
+        to = *start;
+    }
+    return to == from;
+}
+
+// What the carrier must look like once a note of ours was acted on: a
+// second, plain reading of the recovery rules.
+Bytes AfterRepair(const Bytes& original, const Record& record)
+{
+    const std::uint64_t size = original.size();
+    const auto cut = [&](std::uint64_t length) {
+        return Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(length));
+    };
+    if (record.kind == Record::Kind::Replace) {
+        if (size != record.copyAt + record.newLength)
+            return original;
+        const auto start = StartOfBlockEndingAt(original, size);
+        if (!start || *start != record.copyAt || !OurTypeByte(original, record.copyAt))
+            return original;
+        Bytes moved = cut(record.start);
+        moved.insert(moved.end(), original.begin() + static_cast<std::ptrdiff_t>(record.copyAt), original.end());
+        return moved;
+    }
+    if (size <= record.start || size > record.limit || !OurTypeByte(original, record.start))
+        return original;
+    if (record.kind == Record::Kind::Append && WholeBlocksBetween(original, record.formerSize, size))
+        return original; // the append finished; only the note stayed
+    return cut(record.formerSize);
+}
+
+std::optional<std::string> NoteOn(const std::string& path)
+{
+    char value[512];
+    const ssize_t size = ::getxattr(path.c_str(), core::detail::kPendingAttribute, value, sizeof value);
+    if (size >= 0)
+        return std::string(value, static_cast<std::size_t>(size));
+    // A file system without extended attributes holds no note; any other
+    // failure to look counts as a note, so it is never overlooked.
+    return errno == ENODATA || errno == ENOTSUP ? std::nullopt : std::optional<std::string>("?");
 }
 
 void CheckChain(const std::vector<core::BlockSummary>& blocks, std::uint64_t size)
@@ -63,36 +106,54 @@ void CheckChain(const std::vector<core::BlockSummary>& blocks, std::uint64_t siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto input = std::span(data, size);
-    const std::size_t noteLength = input.empty() ? 0 : std::min<std::size_t>(input[0], input.size() - 1);
-    const std::string_view note(reinterpret_cast<const char*>(input.data() + (input.empty() ? 0 : 1)), noteLength);
+    const bool bound = !input.empty() && (input[0] & 0x80) != 0;
+    const std::size_t noteLength = input.empty() ? 0 : std::min<std::size_t>(input[0] & 0x7F, input.size() - 1);
+    const std::string_view given(reinterpret_cast<const char*>(input.data() + (input.empty() ? 0 : 1)), noteLength);
     const auto carrierBytes = input.subspan(input.empty() ? 0 : 1 + noteLength);
     const Bytes original(carrierBytes.begin(), carrierBytes.end());
 
     const std::string folder = FreshFolder("list");
     const std::string carrier = folder + "/carrier.jpg";
     WriteFile(carrier, original);
-    std::optional<core::detail::PendingRecord> record;
+    std::optional<std::string> note;
+    std::optional<Record> ours;
     if (noteLength != 0) {
+        core::detail::FileIdentity identity;
+        const int fd = ::open(carrier.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0 && core::detail::ReadFileIdentity(fd, &identity) == 0, "the scratch file has an identity");
+        ::close(fd);
+        note = bound ? core::detail::FormatNoteOwner(core::detail::OwnerOf(identity)) + ' ' + std::string(given)
+                     : std::string(given);
         // Where no file system here keeps the note, the carrier is read as it is.
-        if (::setxattr(carrier.c_str(), core::detail::kPendingAttribute, note.data(), note.size(), 0) == 0)
-            record = core::detail::ParsePendingRecord(note);
-        else if (errno != ENOTSUP)
-            Fail("cannot put the note on the scratch carrier");
+        if (::setxattr(carrier.c_str(), core::detail::kPendingAttribute, note->data(), note->size(), 0) != 0) {
+            Check(errno == ENOTSUP, "cannot put the note on the scratch carrier");
+            note.reset();
+        }
+        // Ours: bound to this file (with its birth time, or unchanged since
+        // its last write where it has none) and a record our writers make.
+        struct statx now {};
+        Check(::statx(AT_FDCWD, carrier.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &now) == 0, "statx");
+        const bool unchanged = (now.stx_mask & STATX_BTIME) || (now.stx_ctime.tv_sec == now.stx_mtime.tv_sec
+                                                                && now.stx_ctime.tv_nsec == now.stx_mtime.tv_nsec);
+        if (note && bound && unchanged)
+            ours = core::detail::ParsePendingRecord(given);
     }
-    const Bytes expected = AfterRepair(original, record);
+    const Bytes expected = ours ? AfterRepair(original, *ours) : original;
 
     const auto probe = core::ProbeCarrier(carrier);
     Check(probe.ok(), "probe of a regular file works");
     Check(probe->size == expected.size(), "probe sees the repaired size");
-    Check(ReadFile(carrier) == expected, "repair as the rules say");
-    // A note of ours is gone once acted on; one that is not ours waits for the next change.
-    if (record)
-        Check(!HasNote(carrier), "the note is gone after the repair");
+    Check(ReadFile(carrier) == expected, "repair as the rules say, and nothing for a note not ours");
+    if (ours)
+        Check(!NoteOn(carrier), "a note of ours is gone after the repair");
+    else
+        Check(NoteOn(carrier) == note, "a reader leaves a note not ours where it is");
     const auto listed = core::ListBlocks(carrier);
     Check(listed.ok(), "listing a regular file works");
     CheckChain(*listed, expected.size());
     if (!listed->empty())
         Check(probe->lastBlock && probe->lastBlock->start == listed->front().offset, "probe and list agree");
+    Check(ReadFile(carrier) == expected, "listing changes nothing");
 
     // A new block goes on top of exactly what was there, and comes off again.
     Check(core::HideText(carrier, "fuzz", "on top").ok(), "hiding into a regular file works");
@@ -100,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes block = core::BuildTextBlock("fuzz", "on top");
     withBlock.insert(withBlock.end(), block.begin(), block.end());
     Check(ReadFile(carrier) == withBlock, "hide appends exactly one block");
-    Check(!HasNote(carrier), "no note left after a hide");
+    Check(!NoteOn(carrier), "no note left after a hide");
     const auto relisted = core::ListBlocks(carrier);
     Check(relisted.ok() && !relisted->empty() && relisted->front().offset == expected.size(), "new block listed first");
     CheckChain(*relisted, withBlock.size());

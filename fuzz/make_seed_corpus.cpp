@@ -56,10 +56,12 @@ public:
     {
         Put(target, name, Join({Bytes{static_cast<std::uint8_t>(password.size())}, Of(password), carrier}));
     }
-    // List inputs: note length, note, carrier.
-    void PutWithNote(const std::string& name, std::string_view note, const Bytes& carrier)
+    // List inputs: note length (high bit: bound to the file, so note is a
+    // record of ours), note, carrier.
+    void PutWithNote(const std::string& name, std::string_view note, const Bytes& carrier, bool bound = false)
     {
-        Put("list", name, Join({Bytes{static_cast<std::uint8_t>(note.size())}, Of(note), carrier}));
+        const auto head = static_cast<std::uint8_t>(note.size() | (bound ? 0x80 : 0));
+        Put("list", name, Join({Bytes{head}, Of(note), carrier}));
     }
 
 private:
@@ -102,14 +104,28 @@ int main(int argc, char** argv)
     writer.PutWithPassword("unpack", "negative-length", "abcd", badLength);
     writer.PutWithNote("no-block", "", kJpeg);
 
-    // Carriers left behind by killed operations, with their notes.
+    // Carriers left behind by killed operations, with their notes (bound to
+    // the file, as our writers leave them), and the same notes planted.
     const Bytes before = Join({kJpeg, core::BuildTextBlock("older1", "kept")});
     const Bytes newBlock = core::BuildFileBlock("newer2", "n.bin", content);
     core::detail::PendingRecord append;
     append.formerSize = before.size();
+    append.start = before.size();
     append.limit = before.size() + newBlock.size();
-    writer.PutWithNote("torn-append", core::detail::FormatPendingRecord(append),
-                       Join({before, Bytes(newBlock.begin(), newBlock.begin() + 9)}));
+    const std::string appendNote = core::detail::FormatPendingRecord(append);
+    const Bytes torn = Join({before, Bytes(newBlock.begin(), newBlock.begin() + 9)});
+    writer.PutWithNote("torn-append", appendNote, torn, true);
+    writer.PutWithNote("torn-append-planted", appendNote, torn);
+    writer.PutWithNote("finished-append", appendNote, Join({before, newBlock}), true);
+    writer.PutWithNote("planted-append-to-nothing", "append 0 4611686018427387904", before);
+    core::detail::PendingRecord copy = append;
+    copy.kind = core::detail::PendingRecord::Kind::Copy;
+    copy.start = before.size() + 40;
+    copy.limit = copy.start + newBlock.size();
+    Bytes tornCopy = before;
+    tornCopy.resize(static_cast<std::size_t>(copy.start));
+    tornCopy.insert(tornCopy.end(), newBlock.begin(), newBlock.begin() + 30);
+    writer.PutWithNote("torn-copy", core::detail::FormatPendingRecord(copy), tornCopy, true);
     const Bytes oldBlock = core::BuildTextBlock("older1", "kept");
     core::detail::PendingRecord replace;
     replace.kind = core::detail::PendingRecord::Kind::Replace;
@@ -121,6 +137,7 @@ int main(int argc, char** argv)
     moving.resize(static_cast<std::size_t>(replace.copyAt));
     moving.insert(moving.end(), newBlock.begin(), newBlock.end());
     std::copy_n(newBlock.begin(), 5, moving.begin() + static_cast<std::ptrdiff_t>(replace.start)); // part moved
-    writer.PutWithNote("interrupted-replace", core::detail::FormatPendingRecord(replace), moving);
+    writer.PutWithNote("interrupted-replace", core::detail::FormatPendingRecord(replace), moving, true);
+    writer.PutWithNote("interrupted-replace-planted", core::detail::FormatPendingRecord(replace), moving);
     return 0;
 }

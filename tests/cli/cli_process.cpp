@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -107,8 +108,10 @@ void ReadOutputs(int outFd, int errFd, std::string& out, std::string& err)
 
 } // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
-              const std::string& workingFolder, std::size_t addressSpaceLimit)
+namespace {
+
+CliRun Run(const std::vector<std::string>& args, const std::string& input, const std::string& workingFolder,
+           std::size_t addressSpaceLimit, const std::string& stdoutPath)
 {
     int in[2], out[2], err[2];
     MakePipe(in);
@@ -126,6 +129,11 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
         ::dup2(err[1], STDERR_FILENO);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             ::close(fd);
+        if (!stdoutPath.empty()) {
+            const int file = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0)
+                ::_exit(124);
+        }
         std::signal(SIGPIPE, SIG_DFL);
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0)
             ::_exit(126);
@@ -145,6 +153,20 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
     ReadOutputs(out[0], err[0], run.out, run.err);
     run.exitCode = WaitForExit(pid);
     return run;
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
+              const std::string& workingFolder, std::size_t addressSpaceLimit)
+{
+    return Run(args, input, workingFolder, addressSpaceLimit, {});
+}
+
+CliRun RunCliWithStdout(const std::string& stdoutPath, const std::vector<std::string>& args, const std::string& input,
+                        std::size_t addressSpaceLimit)
+{
+    return Run(args, input, {}, addressSpaceLimit, stdoutPath);
 }
 
 CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::vector<TerminalReply>& replies)

@@ -18,6 +18,10 @@ struct CliRun {
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {},
               const std::string& workingFolder = {}, std::size_t addressSpaceLimit = 0);
 
+// The same with standard output going to the file at stdoutPath (out stays empty).
+CliRun RunCliWithStdout(const std::string& stdoutPath, const std::vector<std::string>& args,
+                        const std::string& input = {}, std::size_t addressSpaceLimit = 0);
+
 // The same with the password as the one line of --password-stdin.
 CliRun RunCliWithPassword(std::vector<std::string> args, const std::string& password,
                           const std::string& workingFolder = {});

@@ -164,17 +164,39 @@ TEST_F(Failures, NameLongerThan255BytesIsRefused)
 }
 
 // A /proc file is regular and claims 0 bytes, yet yields text when read.
-TEST_F(Failures, FileYieldingMoreThanItsLengthIsRefused)
+// Kernel files look regular (length 0, yet they yield text; some change the
+// system when written): as the file to hide, as the carrier and as the
+// extraction folder they are refused before anything is read or written.
+TEST_F(Failures, KernelFilesAreRefusedUnread)
 {
     struct stat info {};
     if (::stat("/proc/self/status", &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0)
         GTEST_SKIP() << "no /proc";
     const std::string carrier = MakeCarrier();
+    ASSERT_TRUE(HideFile(carrier, "abcd", MakeFile("kept.txt", ToBytes("kept"))));
     const Bytes before = ReadAll(carrier);
-    const Error error = HideFile(carrier, "abcd", "/proc/self/status");
-    EXPECT_EQ(error.status, Status::SourceChanged);
-    EXPECT_EQ(error.path, "/proc/self/status");
+    for (const Error& error : {HideFile(carrier, "abcd", "/proc/self/status"),
+                               HideFile(carrier, "password", "/proc/self/status", BlockCipher::Strong)}) {
+        EXPECT_EQ(error.status, Status::PseudoFileSystem);
+        EXPECT_EQ(error.path, "/proc/self/status");
+    }
     EXPECT_EQ(ReadAll(carrier), before);
+
+    // Its own process name is a kernel file a test may safely offer as a carrier.
+    const Bytes comm = ReadAll("/proc/self/comm");
+    EXPECT_EQ(HideText("/proc/self/comm", "abcd", "x").status, Status::PseudoFileSystem);
+    EXPECT_EQ(ProbeCarrier("/proc/self/comm").status(), Status::PseudoFileSystem);
+    EXPECT_EQ(ListBlocks("/proc/self/comm").status(), Status::PseudoFileSystem);
+    EXPECT_EQ(ReadAll("/proc/self/comm"), comm);
+    if (::access("/sys/kernel", F_OK) == 0) {
+        EXPECT_EQ(ProbeCarrier("/sys/kernel/uevent_seqnum").status(), Status::PseudoFileSystem);
+    }
+
+    const auto block = UnlockLastBlock(carrier, "abcd");
+    ASSERT_TRUE(block);
+    const auto extracted = ExtractHiddenFile(carrier, *block, "/proc/self", true);
+    EXPECT_EQ(extracted.status(), Status::PseudoFileSystem);
+    EXPECT_EQ(extracted.error().path, "/proc/self");
 }
 
 TEST_F(Failures, FileChangingLengthWhileHiddenIsRefused)

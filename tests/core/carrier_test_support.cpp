@@ -99,4 +99,16 @@ std::string CarrierTest::MakeFile(const std::string& name, const Bytes& content)
     return path;
 }
 
+void CheapStrongTest::SetUp()
+{
+    CarrierTest::SetUp();
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
+}
+
+void CheapStrongTest::TearDown()
+{
+    core::testing::SetStrongWriteCost(std::nullopt);
+    CarrierTest::TearDown();
+}
+
 } // namespace tavrisk::core::test

@@ -39,4 +39,12 @@ protected:
     std::filesystem::path m_dir;
 };
 
+// The same, with strong blocks written at the lowest cost the reader accepts
+// (one pass over 8 KiB) for the test's length.
+class CheapStrongTest : public CarrierTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace tavrisk::core::test

@@ -20,18 +20,8 @@ constexpr std::size_t H = kStrongHeaderSize;
 
 // Blocks are written at Argon2's lowest cost here (the reader accepts it);
 // one test keeps the real cost to show what new blocks carry.
-class StrongCarrier : public CarrierTest {
+class StrongCarrier : public CheapStrongTest {
 protected:
-    void SetUp() override
-    {
-        CarrierTest::SetUp();
-        core::testing::SetStrongWriteCost(StrongCost{1, 8});
-    }
-    void TearDown() override
-    {
-        core::testing::SetStrongWriteCost(std::nullopt);
-        CarrierTest::TearDown();
-    }
 
     std::string Extracted(const std::string& carrier, const UnlockedBlock& block, const std::string& folder)
     {

@@ -49,6 +49,16 @@ private slots:
             << "Error-can't change file /pics/a.jpg\nAnother program changed the image file. Please try again." + nothing;
         QTest::newRow("damaged") << Status::DataDamaged << 0 << pic
                                  << "Error-can't read file /pics/a.jpg\nThe hidden data is damaged or was altered." + nothing;
+        QTest::newRow("not a folder") << Status::NotAFolder << 0 << QStringLiteral("/home/u/plain.txt")
+                                      << "Error-can't open file /home/u/plain.txt\nIt is not a folder." + nothing;
+        QTest::newRow("kernel file")
+            << Status::PseudoFileSystem << 0 << QStringLiteral("/proc/self/status")
+            << "Error-can't open file /proc/self/status\nIt belongs to the system (proc, sysfs or the like), not to a disk."
+                   + nothing;
+        QTest::newRow("locked") << Status::Busy << EWOULDBLOCK << pic
+                                << QStringLiteral("A locking violation occurred while accessing /pics/a.jpg.");
+        QTest::newRow("stopped") << Status::Cancelled << 0 << QStringLiteral("/out/a.bin")
+                                 << "Error-can't write file /out/a.bin\nThe operation was stopped." + nothing;
         // No path in the error: the fallback names the file.
         QTest::newRow("fallback path") << Status::InvalidArgument << 0 << QString()
                                        << "Error-can't hide data in file /doc.bmp\nThe text or password cannot be stored." + nothing;

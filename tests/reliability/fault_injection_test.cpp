@@ -10,17 +10,25 @@
 
 #include <cerrno>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace tavrisk::core::test {
 namespace {
 
 class FaultInjection : public CarrierTest {
 protected:
+    void TearDown() override
+    {
+        core::testing::SetStrongWriteCost(std::nullopt);
+        CarrierTest::TearDown();
+    }
     // A carrier holding one earlier block, which every failure must leave alone.
     std::string CarrierWithABlock()
     {
@@ -57,21 +65,40 @@ std::vector<std::uint64_t> OffsetsAcross(std::uint64_t length)
     return {offsets.begin(), offsets.end()};
 }
 
+// The same, plus every chunk boundary of a strong block (header, then chunks
+// of C + 17 bytes) and the bytes either side of it.
+std::vector<std::uint64_t> StrongOffsetsAcross(std::uint64_t length)
+{
+    std::vector<std::uint64_t> offsets = OffsetsAcross(length);
+    std::set<std::uint64_t> all(offsets.begin(), offsets.end());
+    for (std::uint64_t boundary = kStrongHeaderSize; boundary < length; boundary += kStrongChunkSize + kStrongChunkOverhead)
+        for (std::uint64_t k : {boundary - 1, boundary, boundary + 1})
+            all.insert(k);
+    return {all.begin(), all.end()};
+}
+
 TEST_F(FaultInjection, FileSizeLimitAtEveryOffsetOfAHide)
 {
     const std::string carrier = CarrierWithABlock();
     const Bytes before = ReadAll(carrier);
-    const std::string big = MakeFile("big.bin", PatternBytes((5u << 20) / 2 + 7));
+    const std::uint64_t bigSize = (5u << 20) / 2 + 7;
+    const std::string big = MakeFile("big.bin", PatternBytes(bigSize));
+    // Strong blocks at the reader's lowest cost; the children inherit it.
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
     struct Case {
         const char* what;
         std::uint64_t blockLength;
         std::function<Error()> hide;
     } cases[] = {
         {"text", *TextBlockLength(6, 20), [&] { return HideText(carrier, "pw1234", "twenty bytes of text"); }},
-        {"large file", *FileBlockLength(6, 7, (5u << 20) / 2 + 7), [&] { return HideFile(carrier, "pw1234", big); }},
+        {"large file", *FileBlockLength(6, 7, bigSize), [&] { return HideFile(carrier, "pw1234", big); }},
+        {"strong text", *StrongBlockLength(1 + 20),
+         [&] { return HideText(carrier, "pw123456", "twenty bytes of text", BlockCipher::Strong); }},
+        {"strong large file (3 chunks)", *StrongBlockLength(2 + 7 + bigSize),
+         [&] { return HideFile(carrier, "pw123456", big, BlockCipher::Strong); }},
     };
     for (const auto& c : cases) {
-        for (std::uint64_t offset : OffsetsAcross(c.blockLength)) {
+        for (std::uint64_t offset : StrongOffsetsAcross(c.blockLength)) {
             const std::string what = std::string(c.what) + " cut at block offset " + std::to_string(offset);
             const auto outcome = RunUnderFileSizeLimit(before.size() + offset, c.hide);
             ASSERT_TRUE(outcome.exited) << what;
@@ -85,6 +112,7 @@ TEST_F(FaultInjection, FileSizeLimitAtEveryOffsetOfAHide)
 TEST_F(FaultInjection, FileSizeLimitAtEveryOffsetOfAReplace)
 {
     const std::string big = MakeFile("big.bin", PatternBytes(3u << 20));
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
     struct Case {
         const char* what;
         std::string oldText;
@@ -93,6 +121,7 @@ TEST_F(FaultInjection, FileSizeLimitAtEveryOffsetOfAReplace)
         {"longer text", "old", {BlockKind::Text, "new123", std::string(90, 'n'), {}}},
         {"shorter text", std::string(90, 'o'), {BlockKind::Text, "new123", "short", {}}},
         {"large file over a text", "old", {BlockKind::File, "new123", {}, big}},
+        {"strong large file over a text", "old", {BlockKind::File, "new12345", {}, big, BlockCipher::Strong}},
     };
     for (const auto& c : cases) {
         const std::string carrier = CarrierWithABlock();
@@ -102,11 +131,12 @@ TEST_F(FaultInjection, FileSizeLimitAtEveryOffsetOfAReplace)
         ASSERT_TRUE(block);
         // The file grows to at most copy position + new length; every limit short of that fails.
         const std::uint64_t start = block->location.start;
-        const std::uint64_t newLength = c.replacement.kind == BlockKind::Text
+        const std::uint64_t newLength = c.replacement.cipher == BlockCipher::Strong ? *StrongBlockLength(2 + 7 + (3u << 20))
+                                        : c.replacement.kind == BlockKind::Text
                                             ? *TextBlockLength(6, c.replacement.text.size())
                                             : *FileBlockLength(6, 7, 3u << 20);
         const std::uint64_t peak = std::max<std::uint64_t>(before.size(), start + newLength) + newLength;
-        for (std::uint64_t offset : OffsetsAcross(peak - before.size())) {
+        for (std::uint64_t offset : StrongOffsetsAcross(peak - before.size())) {
             const std::string what = std::string(c.what) + ", limit at +" + std::to_string(offset);
             const auto outcome = RunUnderFileSizeLimit(before.size() + offset, [&] {
                 return ReplaceLastBlock(carrier, *block, c.replacement);
@@ -195,9 +225,9 @@ TEST_F(FaultInjection, ReadErrorsAndChangesInTheFileToHide)
     const std::string carrier = CarrierWithABlock();
     const Bytes before = ReadAll(carrier);
 
-    // A regular file of length 0 whose first read fails for real.
+    // A "regular file" of the kernel, whose first read would fail: refused unread.
     const Error proc = HideFile(carrier, "pw1234", "/proc/self/mem");
-    EXPECT_EQ(proc.status, Status::ReadFailed);
+    EXPECT_EQ(proc.status, Status::PseudoFileSystem);
     EXPECT_EQ(proc.path, "/proc/self/mem");
     ExpectUnchanged(carrier, before, "/proc/self/mem");
 
@@ -228,16 +258,83 @@ TEST_F(FaultInjection, ReadErrorsAndChangesInTheFileToHide)
          },
          Status::SourceChanged},
     };
-    for (const auto& c : cases) {
-        const std::string file = MakeFile(std::string("changing-") + std::to_string(&c - cases) + ".bin",
-                                          PatternBytes(3u << 20));
-        core::testing::TestHooks().beforeSourceRead = c.hook;
-        const Error error = HideFile(carrier, "pw1234", file);
-        core::testing::TestHooks() = {};
-        EXPECT_EQ(error.status, c.status) << c.what;
-        EXPECT_EQ(error.path, file) << c.what;
-        ExpectUnchanged(carrier, before, c.what);
+    // A strong block's file is read ahead on a thread of its own: its
+    // failures come back the same way.
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
+    for (const BlockCipher cipher : {BlockCipher::Legacy, BlockCipher::Strong}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (cipher == BlockCipher::Strong ? " (strong)" : "");
+            const std::string file = MakeFile(std::string("changing-") + std::to_string(&c - cases) +
+                                                  (cipher == BlockCipher::Strong ? "s" : "") + ".bin",
+                                              PatternBytes(3u << 20));
+            core::testing::TestHooks().beforeSourceRead = c.hook;
+            const Error error = HideFile(carrier, "pw123456", file, cipher);
+            core::testing::TestHooks() = {};
+            EXPECT_EQ(error.status, c.status) << what;
+            EXPECT_EQ(error.path, file) << what;
+            ExpectUnchanged(carrier, before, what);
+        }
     }
+}
+
+// Where no thread can be started, the strong writer reads, encrypts and
+// writes on the caller's thread, in the same order, with the same rollback.
+TEST_F(FaultInjection, StrongPipelineWithoutThreads)
+{
+    const std::string carrier = CarrierWithABlock();
+    const Bytes before = ReadAll(carrier);
+    const Bytes content = PatternBytes((5u << 20) / 2 + 7);
+    const std::string big = MakeFile("big.bin", content);
+    const std::string out = PathOf("out");
+    ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+    core::testing::SetStrongWriteCost(StrongCost{1, 8});
+    const auto noThreads = [] {
+        if (!ForbidThreads())
+            ::_exit(97);
+    };
+    const auto hide = [&] { return HideFile(carrier, "pw123456", big, BlockCipher::Strong); };
+
+    // Threads are really gone in such a child.
+    const auto probe = RunInChild(
+        [] {
+            try {
+                std::thread([] {}).join();
+                return Success();
+            } catch (const std::system_error&) {
+                return Failure(Status::OutOfMemory);
+            }
+        },
+        noThreads);
+    if (!probe.exited)
+        GTEST_SKIP() << "cannot forbid threads here (seccomp)";
+    ASSERT_EQ(probe.status, Status::OutOfMemory);
+
+    const auto hidden = RunInChild(hide, noThreads);
+    ASSERT_TRUE(hidden.exited);
+    ASSERT_EQ(hidden.status, Status::Ok);
+    const auto extracted = RunInChild(
+        [&] {
+            const auto block = UnlockLastBlock(carrier, "pw123456");
+            return block ? ExtractHiddenFile(carrier, *block, out, false).error() : block.error();
+        },
+        noThreads);
+    ASSERT_EQ(extracted.status, Status::Ok);
+    EXPECT_EQ(ReadAll(out + "/big.bin"), content);
+    ASSERT_TRUE(CutLastBlock(carrier, *UnlockLastBlock(carrier, "pw123456")));
+    ASSERT_EQ(ReadAll(carrier), before);
+
+    // A write failing in the second chunk is rolled back as with threads.
+    const auto limited = RunInChild(hide, [&] {
+        noThreads();
+        const rlimit rl{before.size() + kStrongChunkSize + kStrongChunkSize / 2,
+                        before.size() + kStrongChunkSize + kStrongChunkSize / 2};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            ::_exit(99);
+    });
+    ASSERT_TRUE(limited.exited);
+    EXPECT_EQ(limited.status, Status::WriteFailed);
+    EXPECT_EQ(limited.osError, EFBIG);
+    ExpectUnchanged(carrier, before, "no threads, file-size limit");
 }
 
 TEST_F(FaultInjection, CarrierRemovedOrReplacedBetweenUnlockAndChange)
@@ -296,21 +393,26 @@ TEST_F(FaultInjection, CarrierMadeReadOnlyBetweenOrDuringSteps)
     const Bytes newText = BuildTextBlock("new123", std::string(50, 'n'));
     Bytes replaced(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(block->location.start));
     replaced.insert(replaced.end(), newText.begin(), newText.end());
+    Bytes appended = before;
+    appended.insert(appended.end(), newText.begin(), newText.end());
     struct Case {
         const char* step;
         bool replace;
+        Status status;
         Bytes repaired;
     } cases[] = {
-        {"recorded", false, before},
-        {"written", false, before},           // block complete, note still there: cut back
-        {"moving", true, replaced},           // new block complete at its copy: move finished
+        {"recorded", false, Status::WriteFailed, before},
+        // The block is whole and flushed: the hide has succeeded; only its note
+        // could not go, and the next touch drops it and keeps the block.
+        {"written", false, Status::Ok, appended},
+        {"moving", true, Status::WriteFailed, replaced}, // new block complete at its copy: move finished
     };
     for (const auto& c : cases) {
         freezeAt = c.step;
         const Error error = c.replace ? ReplaceLastBlock(carrier, *block, NewBlock{BlockKind::Text, "new123", std::string(50, 'n'), {}})
                                       : HideText(carrier, "new123", std::string(50, 'n'));
-        EXPECT_EQ(error.status, Status::WriteFailed) << c.step;
-        EXPECT_EQ(error.osError, EPERM) << c.step;
+        EXPECT_EQ(error.status, c.status) << c.step;
+        EXPECT_EQ(error.osError, c.status == Status::Ok ? 0 : EPERM) << c.step;
         EXPECT_TRUE(HasPendingNote(carrier)) << c.step;
         ASSERT_TRUE(SetImmutable(carrier, false));
         const auto probe = ProbeCarrier(carrier);

@@ -9,9 +9,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace tavrisk::core {
+// Parameterised tests name the block kind, not its bytes.
+inline void PrintTo(BlockCipher cipher, std::ostream* os)
+{
+    *os << (cipher == BlockCipher::Strong ? "strong" : "legacy");
+}
+} // namespace tavrisk::core
 
 namespace tavrisk::core::test {
 
@@ -31,6 +40,11 @@ ChildOutcome RunUnderFileSizeLimit(std::uint64_t limit, const std::function<Erro
 pid_t StartInChild(const std::function<Error()>& operation);
 // Waits for the child; true when it exited with success.
 bool WaitForChild(pid_t child);
+
+// Makes every later attempt of this process to start a thread fail (EAGAIN,
+// through a seccomp filter on clone and clone3); for a forked child. False
+// where it cannot be done.
+bool ForbidThreads();
 
 // True when the carrier carries the note of an unfinished operation.
 bool HasPendingNote(const std::string& path);
