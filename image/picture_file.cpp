@@ -1,8 +1,8 @@
-#include "document/picture_file.h"
+#include "image/picture_file.h"
 
 #include "core/carrier.h"
-#include "document/dib_image.h"
-#include "document/dib_image_buffer.h"
+#include "image/dib_image.h"
+#include "image/dib_image_buffer.h"
 
 #include <QFile>
 

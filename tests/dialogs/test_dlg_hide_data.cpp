@@ -4,7 +4,7 @@
 
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 #include "recording_presenter.h"
 
 #include <QCheckBox>

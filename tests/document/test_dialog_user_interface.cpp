@@ -5,9 +5,9 @@
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
 #include "document/dialog_user_interface.h"
-#include "document/dib_image.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
+#include "image/dib_image.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -3,12 +3,12 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
-#include "document/dib_image.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
 #include "framework/command_router.h"
 #include "framework/file_error.h"
 #include "framework/testing/scripted_user_interface.h"
+#include "image/dib_image.h"
 
 #include <QDir>
 #include <QFile>
