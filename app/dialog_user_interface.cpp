@@ -1,4 +1,4 @@
-#include "document/dialog_user_interface.h"
+#include "app/dialog_user_interface.h"
 
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"

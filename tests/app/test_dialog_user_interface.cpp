@@ -1,10 +1,10 @@
 // The program's user interface hands the document's values to the real
 // dialogs and brings the user's entries back.
 
+#include "app/dialog_user_interface.h"
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
-#include "document/dialog_user_interface.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
 #include "image/dib_image.h"
