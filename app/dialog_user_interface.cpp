@@ -2,7 +2,7 @@
 
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
-#include "framework/settings.h"
+#include "document/block_cipher_setting.h"
 
 HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& request)
 {

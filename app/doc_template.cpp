@@ -2,8 +2,8 @@
 
 #include "app/child_frame.h"
 #include "app/command_strings.h"
+#include "document/document_user_interface.h"
 #include "document/tavrisk_doc.h"
-#include "framework/user_interface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ QString FailedToCreateDocumentMessage()
     return QStringLiteral("Failed to create empty document.");
 }
 
-CDocTemplate::CDocTemplate(IUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
+CDocTemplate::CDocTemplate(IDocumentUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
 
 // The documents are children and go with it; frames still around hold a
 // guarded pointer and stop calling back.

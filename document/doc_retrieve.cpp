@@ -6,9 +6,9 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "document/hidden_text.h"
 #include "document/native_strings.h"
-#include "framework/user_interface.h"
 #include "framework/wait_cursor.h"
 
 #include <QFileInfo>

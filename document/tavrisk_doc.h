@@ -7,8 +7,8 @@
 // opens, locks, writes, flushes and rolls back the file within one call, so
 // the document keeps no open stream of its own).
 //
-// Every dialog, picker and message goes through the IUserInterface given at
-// construction, so the flows run against scripted answers in tests.
+// Every dialog, picker and message goes through the IDocumentUserInterface
+// given at construction, so the flows run against scripted answers in tests.
 
 #include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class IUserInterface;
+class IDocumentUserInterface;
 
 namespace tavrisk::core {
 struct Error;
@@ -28,7 +28,7 @@ struct UnlockedBlock;
 class CTavriskDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
-    explicit CTavriskDoc(IUserInterface& ui, QObject* parent = nullptr);
+    explicit CTavriskDoc(IDocumentUserInterface& ui, QObject* parent = nullptr);
     ~CTavriskDoc() override;
 
     // Life cycle. A new document has no image; an opened one only records the
@@ -96,7 +96,7 @@ private:
     // that cannot be opened "Error-can't open file " with the system's reason.
     void ReportHideError(const tavrisk::core::Error& error, bool fileMode);
 
-    IUserInterface& m_ui;
+    IDocumentUserInterface& m_ui;
     QString m_strPathName;
     QString m_strTitle;
     CViewPictureCache m_pictureCache;

@@ -5,6 +5,7 @@
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
+#include "document/block_cipher_setting.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
 #include "image/dib_image.h"
