@@ -4,6 +4,17 @@
 
 #include <QSettings>
 
+using tavrisk::core::BlockCipher;
+
+namespace {
+
+QString StoredName()
+{
+    return StrongEncryptionSection() + QLatin1Char('/') + StrongEncryptionKey();
+}
+
+} // namespace
+
 QString StrongEncryptionSection()
 {
     return QStringLiteral("Settings");
@@ -14,23 +25,23 @@ QString StrongEncryptionKey()
     return QStringLiteral("StrongEncryption");
 }
 
-bool LoadStrongEncryption(QSettings& settings)
+BlockCipher LoadBlockCipher(QSettings& settings)
 {
-    return settings.value(StrongEncryptionSection() + QLatin1Char('/') + StrongEncryptionKey(), false).toBool();
+    return settings.value(StoredName(), false).toBool() ? BlockCipher::Strong : BlockCipher::Legacy;
 }
 
-bool LoadStrongEncryption()
+BlockCipher LoadBlockCipher()
 {
-    return LoadStrongEncryption(*OpenAppSettings());
+    return LoadBlockCipher(*OpenAppSettings());
 }
 
-void SaveStrongEncryption(QSettings& settings, bool strong)
+void SaveBlockCipher(QSettings& settings, BlockCipher cipher)
 {
-    settings.setValue(StrongEncryptionSection() + QLatin1Char('/') + StrongEncryptionKey(), strong);
+    settings.setValue(StoredName(), cipher == BlockCipher::Strong);
     settings.sync();
 }
 
-void SaveStrongEncryption(bool strong)
+void SaveBlockCipher(BlockCipher cipher)
 {
-    SaveStrongEncryption(*OpenAppSettings(), strong);
+    SaveBlockCipher(*OpenAppSettings(), cipher);
 }

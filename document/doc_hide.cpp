@@ -27,7 +27,7 @@ void CTavriskDoc::OnHideData()
     m_strFilePath = answer.filePath;
     m_strPassword = answer.password;
     m_bHideFile = answer.hideFile;
-    m_bStrongEncryption = answer.strong;
+    m_cipher = answer.cipher;
 
     // An empty choice hides nothing and says nothing.
     const QString& chosen = m_bHideFile ? m_strFilePath : m_strText;
@@ -45,9 +45,8 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
         const std::string password = Utf8Bytes(m_strPassword);
-        const auto cipher = m_bStrongEncryption ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
-        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), cipher)
-                         : core::HideText(carrier, password, Utf8Bytes(m_strText), cipher);
+        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), m_cipher)
+                         : core::HideText(carrier, password, Utf8Bytes(m_strText), m_cipher);
     }
     if (error.ok())
         return true;

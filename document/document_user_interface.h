@@ -5,6 +5,7 @@
 // (app/dialog_user_interface.h), flow tests with scripted answers
 // (document/testing/scripted_document_user_interface.h).
 
+#include "core/strong_block.h"
 #include "framework/user_interface.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ struct HideDataRequest {
     QString imagePath;           // the carrier
     QString text;                // the text shown first
     bool hasHiddenData = false;  // true shows the replace note
-    bool strong = false;         // the data edited is strongly encrypted: "Use strong encryption" starts ticked
+    // The kind of the block whose data is edited; Legacy for new data.
+    tavrisk::core::BlockCipher cipher = tavrisk::core::BlockCipher::Legacy;
     // The carrier's decoded picture for the preview, the very one its view
     // shows (shared, never changed); null when the file does not decode.
     std::shared_ptr<const CDibImage> picture{};
@@ -29,9 +31,10 @@ struct HideDataAnswer {
     int result = IDCANCEL;
     QString text;
     QString filePath;
-    QString password;            // 4 to 12 bytes (strong: 8 to 1023), confirmed
+    QString password;            // confirmed, of a length the chosen kind takes
     bool hideFile = false;       // true: filePath is hidden, else text
-    bool strong = false;         // "Use strong encryption" was ticked
+    // The block kind chosen ("Use strong encryption").
+    tavrisk::core::BlockCipher cipher = tavrisk::core::BlockCipher::Legacy;
 };
 
 // What the password dialog gives back; password counts only after IDOK.

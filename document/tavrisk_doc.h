@@ -10,6 +10,7 @@
 // Every dialog, picker and message goes through the IDocumentUserInterface
 // given at construction, so the flows run against scripted answers in tests.
 
+#include "core/strong_block.h"
 #include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 
@@ -63,9 +64,8 @@ public:
     void OnUpdateFileSendMail(CCmdUI& ui);
 
     // Appends a block to the image: mode 1 the text m_strText, any other mode
-    // the file m_strFilePath, under m_strPassword, as a strong block when
-    // m_bStrongEncryption. True when written; false
-    // after the user was told why not.
+    // the file m_strFilePath, under m_strPassword, as a block of the kind
+    // m_cipher. True when written; false after the user was told why not.
     bool BuildAndAppendBlock(int mode);
     // Asks for a folder; empty when cancelled. A chosen folder becomes the
     // process's current folder.
@@ -76,7 +76,8 @@ public:
     QString m_strFilePath;    // the file to hide
     QString m_strPassword;    // of the last hide, or the last one that passed the check
     bool m_bHideFile = false; // the last hide or replace chose a file
-    bool m_bStrongEncryption = false; // the last hide or replace chose the strong block kind
+    // The block kind the last hide or replace chose.
+    tavrisk::core::BlockCipher m_cipher = tavrisk::core::BlockCipher::Legacy;
 
 signals:
     void titleChanged();

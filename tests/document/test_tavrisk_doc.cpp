@@ -278,23 +278,23 @@ private slots:
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("first secret"), QString(), QStringLiteral("strongpw1"),
-                                         false, true});
+                                         false, core::BlockCipher::Strong});
         doc.OnHideData();
-        QVERIFY(!ui.hideDataRequests().value(0).strong);
+        QCOMPARE(ui.hideDataRequests().value(0).cipher, core::BlockCipher::Legacy);
         QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
-        QVERIFY(doc.m_bStrongEncryption);
+        QCOMPARE(doc.m_cipher, core::BlockCipher::Strong);
         QCOMPARE(Unlock(m_carrier, "strongpw1").cipher, core::BlockCipher::Strong);
         QVERIFY(!ReadFile(m_carrier).contains("first secret"));
 
         ui.answerPassword(QStringLiteral("strongpw1"));
         ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("second secret"), QString(), QStringLiteral("strongpw2"),
-                                         false, true});
+                                         false, core::BlockCipher::Strong});
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
         const HideDataRequest replace = ui.hideDataRequests().value(1);
         QCOMPARE(replace.text, QStringLiteral("first secret"));
         QVERIFY(replace.hasHiddenData);
-        QVERIFY(replace.strong);
+        QCOMPARE(replace.cipher, core::BlockCipher::Strong);
         QCOMPARE(BlockCount(m_carrier), 1);
         QCOMPARE(Unlock(m_carrier, "strongpw2").cipher, core::BlockCipher::Strong);
         QCOMPARE(HiddenText(m_carrier, "strongpw2"), std::string("second secret"));
@@ -307,7 +307,7 @@ private slots:
         doc.OnRetrieveData();
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        QVERIFY(!ui.hideDataRequests().value(3).strong);
+        QCOMPARE(ui.hideDataRequests().value(3).cipher, core::BlockCipher::Legacy);
         QCOMPARE(Unlock(m_carrier, "legacy1").cipher, core::BlockCipher::Legacy);
         QCOMPARE(BlockCount(m_carrier), 1);
     }
