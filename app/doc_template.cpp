@@ -25,8 +25,8 @@ QString FailedToCreateDocumentMessage()
 
 CDocTemplate::CDocTemplate(IDocumentUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
 
-// The documents are children and go with it; frames still around hold a
-// guarded pointer and stop calling back.
+// The documents are children and go with it; frames still around lose their
+// connections to it.
 CDocTemplate::~CDocTemplate() = default;
 
 CTavriskDoc* CDocTemplate::OpenDocumentFile(const QString& path)
@@ -89,10 +89,12 @@ CChildFrame* CDocTemplate::CreateFrame(CTavriskDoc& document)
     Entry* entry = find(&document);
     if (!entry || !m_pMdiArea)
         return nullptr;
-    auto* frame = new CChildFrame(*this, document, m_ui);
+    auto* frame = new CChildFrame(document, m_ui);
     entry->frames.append(frame);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &QWidget::windowTitleChanged, this, &CDocTemplate::framesChanged);
+    connect(frame, &CChildFrame::closed, this, &CDocTemplate::FrameClosed);
+    connect(frame, &CChildFrame::closeDocumentRequested, this, &CDocTemplate::CloseDocument);
     UpdateFrameCounts(&document);
     return frame;
 }

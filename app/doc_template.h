@@ -55,7 +55,7 @@ signals:
     void framesChanged();
 
 private:
-    friend class CChildFrame;
+    // A frame's closed(): it leaves its document, which ends with its last frame.
     void FrameClosed(CChildFrame* frame);
     void UpdateFrameCounts(CTavriskDoc* document);
     CChildFrame* CreateFrame(CTavriskDoc& document);
