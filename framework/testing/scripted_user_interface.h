@@ -5,8 +5,7 @@
 // fails the running test (QTest::qFail), is listed in failures() and gets the
 // cancel answer, so a flow never hangs or goes on with made-up input.
 // An application's own dialogs join the same script through a subclass
-// (scriptDialog, takeDialogTurn), as the document's do in
-// document/testing/scripted_document_user_interface.h.
+// (scriptDialog, takeDialogTurn).
 //
 // Needs no script entry: message boxes with only OK (answered IDOK), file-error
 // reports, OpenUrl (opens, or fails at once as setOpenUrlFailure says),
@@ -48,7 +47,7 @@ struct UiCall {
     // title; OpenUrl: the URL; FindExecutable and RunProcess: the program.
     // Dialog: what it was given to show.
     QString text;
-    QString dialog;           // Dialog: which one ("password dialog")
+    QString dialog;           // Dialog: which one, as the subclass names it
     QString caption;          // MessageBox, FileError: "Tavrisk"
     unsigned type = 0;        // MessageBox: as the caller passed it
     unsigned buttons = 0;     // MessageBox, FileError: button set shown
