@@ -1,16 +1,14 @@
 #include "app/child_frame.h"
 
 #include "app/app_resources.h"
-#include "app/doc_template.h"
 #include "document/tavrisk_doc.h"
 #include "document/tavrisk_view.h"
 #include "framework/command_ids.h"
 
 #include <QCloseEvent>
 
-CChildFrame::CChildFrame(CDocTemplate& docTemplate, CTavriskDoc& document, IUserInterface& ui, QWidget* parent)
+CChildFrame::CChildFrame(CTavriskDoc& document, IUserInterface& ui, QWidget* parent)
     : QMdiSubWindow(parent),
-      m_pTemplate(&docTemplate),
       m_pDocument(&document),
       m_pView(new CTavriskView(document, ui, this))
 {
@@ -56,8 +54,8 @@ const CommandMap& CChildFrame::GetCommandMap() const
 
 void CChildFrame::OnFileClose()
 {
-    if (m_pTemplate && m_pDocument)
-        m_pTemplate->CloseDocument(m_pDocument);
+    if (m_pDocument)
+        emit closeDocumentRequested(m_pDocument);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)
@@ -72,6 +70,5 @@ void CChildFrame::NotifyClosed()
     if (m_bClosed)
         return;
     m_bClosed = true;
-    if (m_pTemplate)
-        m_pTemplate->FrameClosed(this);
+    emit closed(this);
 }

@@ -2,14 +2,13 @@
 // CChildFrame: the window around one view of one image document inside the
 // main window's client area. Its caption is the document's title, followed by
 // ":n" while the document has more than one window. It closes with
-// WA_DeleteOnClose (Qt deletes it once; nobody else may), and tells the
-// document template when it closes so the document ends with its last window.
+// WA_DeleteOnClose (Qt deletes it once; nobody else may), and signals closed()
+// so that the document template, which owns the document, ends the document
+// with its last window. The frame knows nothing of the template.
 //
-// Its command map holds "&Close" (57602): closing the active document and all
-// of its windows is the framework document's job, done here because the
-// frame knows the template that owns the document.
+// Its command map holds "&Close" (57602): it asks for its document to close
+// with all of its windows (closeDocumentRequested), which the template does.
 
-#include "app/doc_template.h"
 #include "document/tavrisk_doc.h"
 #include "framework/cmd_target.h"
 
@@ -22,7 +21,7 @@ class IUserInterface;
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
     Q_OBJECT
 public:
-    CChildFrame(CDocTemplate& docTemplate, CTavriskDoc& document, IUserInterface& ui, QWidget* parent = nullptr);
+    CChildFrame(CTavriskDoc& document, IUserInterface& ui, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     CTavriskDoc* GetActiveDocument() const { return m_pDocument; }
@@ -38,13 +37,19 @@ public:
     const CommandMap& GetCommandMap() const override;
     void OnFileClose();
 
+signals:
+    // The frame has closed, or is being destroyed without closing (the main
+    // window going away); sent once, while the frame is still whole.
+    void closed(CChildFrame* frame);
+    // "&Close": document and all of its windows are to close.
+    void closeDocumentRequested(CTavriskDoc* document);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void NotifyClosed();
 
-    QPointer<CDocTemplate> m_pTemplate;
     QPointer<CTavriskDoc> m_pDocument;
     CTavriskView* m_pView;  // child widget, deleted with the frame
     int m_nWindow = 0;

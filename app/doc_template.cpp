@@ -2,8 +2,8 @@
 
 #include "app/child_frame.h"
 #include "app/command_strings.h"
+#include "document/document_user_interface.h"
 #include "document/tavrisk_doc.h"
-#include "framework/user_interface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,10 +23,10 @@ QString FailedToCreateDocumentMessage()
     return QStringLiteral("Failed to create empty document.");
 }
 
-CDocTemplate::CDocTemplate(IUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
+CDocTemplate::CDocTemplate(IDocumentUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
 
-// The documents are children and go with it; frames still around hold a
-// guarded pointer and stop calling back.
+// The documents are children and go with it; frames still around lose their
+// connections to it.
 CDocTemplate::~CDocTemplate() = default;
 
 CTavriskDoc* CDocTemplate::OpenDocumentFile(const QString& path)
@@ -89,10 +89,12 @@ CChildFrame* CDocTemplate::CreateFrame(CTavriskDoc& document)
     Entry* entry = find(&document);
     if (!entry || !m_pMdiArea)
         return nullptr;
-    auto* frame = new CChildFrame(*this, document, m_ui);
+    auto* frame = new CChildFrame(document, m_ui);
     entry->frames.append(frame);
     m_pMdiArea->addSubWindow(frame);
     connect(frame, &QWidget::windowTitleChanged, this, &CDocTemplate::framesChanged);
+    connect(frame, &CChildFrame::closed, this, &CDocTemplate::FrameClosed);
+    connect(frame, &CChildFrame::closeDocumentRequested, this, &CDocTemplate::CloseDocument);
     UpdateFrameCounts(&document);
     return frame;
 }

@@ -14,7 +14,7 @@
 
 class CChildFrame;
 class CTavriskDoc;
-class IUserInterface;
+class IDocumentUserInterface;
 
 // The document string's message when a document or its window cannot be made.
 QString FailedToCreateDocumentMessage();  // "Failed to create empty document."
@@ -22,7 +22,7 @@ QString FailedToCreateDocumentMessage();  // "Failed to create empty document."
 class CDocTemplate : public QObject {
     Q_OBJECT
 public:
-    explicit CDocTemplate(IUserInterface& ui, QObject* parent = nullptr);
+    explicit CDocTemplate(IDocumentUserInterface& ui, QObject* parent = nullptr);
     ~CDocTemplate() override;
 
     // Where the child frames live; the main window sets it when it is created.
@@ -55,7 +55,7 @@ signals:
     void framesChanged();
 
 private:
-    friend class CChildFrame;
+    // A frame's closed(): it leaves its document, which ends with its last frame.
     void FrameClosed(CChildFrame* frame);
     void UpdateFrameCounts(CTavriskDoc* document);
     CChildFrame* CreateFrame(CTavriskDoc& document);
@@ -68,7 +68,7 @@ private:
     Entry* find(const CTavriskDoc* document);
     const Entry* find(const CTavriskDoc* document) const;
 
-    IUserInterface& m_ui;
+    IDocumentUserInterface& m_ui;
     QPointer<QMdiArea> m_pMdiArea;
     QList<Entry> m_entries;
     int m_nUntitledCount = 0;

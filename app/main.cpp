@@ -6,9 +6,9 @@
 // command line.
 
 #include "app/command_line.h"
+#include "app/dialog_user_interface.h"
 #include "app/display_check.h"
 #include "app/tavrisk_app.h"
-#include "document/dialog_user_interface.h"
 #include "tavrisk/version.h"
 
 #include <QApplication>

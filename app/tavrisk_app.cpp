@@ -6,18 +6,18 @@
 #include "app/main_frame.h"
 #include "dialogs/dlg_about.h"
 #include "dialogs/maker_site.h"
+#include "document/document_user_interface.h"
 #include "document/tavrisk_doc.h"
 #include "framework/command_ids.h"
 #include "framework/desktop_opener.h"
 #include "framework/file_filter.h"
 #include "framework/message_box.h"
-#include "framework/user_interface.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 
-CTavriskApp::CTavriskApp(IUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
+CTavriskApp::CTavriskApp(IDocumentUserInterface& ui, QObject* parent) : QObject(parent), m_ui(ui) {}
 
 CTavriskApp::~CTavriskApp()
 {

@@ -4,8 +4,8 @@
 // commands that belong to no image: open, new, the recent files, the help
 // page, the maker's web site, About and Exit.
 //
-// Every dialog, message and URL goes through the IUserInterface it is given:
-// the real widgets in the program, a scripted double in tests.
+// Every dialog, message and URL goes through the IDocumentUserInterface it is
+// given: the real widgets in the program, a scripted double in tests.
 
 #include "app/recent_file_list.h"
 #include "framework/cmd_target.h"
@@ -20,12 +20,12 @@
 class CDocTemplate;
 class CMainFrame;
 class CTavriskDoc;
-class IUserInterface;
+class IDocumentUserInterface;
 
 class CTavriskApp : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
-    explicit CTavriskApp(IUserInterface& ui, QObject* parent = nullptr);
+    explicit CTavriskApp(IDocumentUserInterface& ui, QObject* parent = nullptr);
     ~CTavriskApp() override;
 
     // Start-up: settings and recent files, the template, the main window,
@@ -65,7 +65,7 @@ private:
     // help page"), the file or address, and what is missing.
     void OpenOnDesktop(const QUrl& url, const QString& subject);
 
-    IUserInterface& m_ui;
+    IDocumentUserInterface& m_ui;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainWnd;

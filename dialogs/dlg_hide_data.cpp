@@ -15,7 +15,47 @@
 #include <QStringList>
 #include <QTextDocument>
 
+using tavrisk::core::BlockCipher;
+
 namespace {
+
+QString LegacyPasswordLengthText()
+{
+    return QStringLiteral("Please enter a password of length \nbetween 4 and 12");
+}
+
+// The block kinds the dialog offers, one row each: whether "Use strong
+// encryption" shows ticked for it, and the length its password must have in
+// bytes of UTF-8 (the block stores it so), with the message for one that
+// does not fit.
+struct CipherChoice {
+    BlockCipher cipher;
+    bool strongBoxTicked;
+    qsizetype minPasswordBytes;
+    qsizetype maxPasswordBytes;
+    QString (*lengthMessage)();
+};
+
+const CipherChoice kCipherChoices[] = {
+    {BlockCipher::Legacy, false, 4, 12, &LegacyPasswordLengthText},
+    {BlockCipher::Strong, true, 8, 1023, &CDlgHideData::StrongPasswordLengthText},
+};
+
+const CipherChoice& ChoiceOfCipher(BlockCipher cipher)
+{
+    for (const CipherChoice& choice : kCipherChoices)
+        if (choice.cipher == cipher)
+            return choice;
+    return kCipherChoices[0];
+}
+
+const CipherChoice& ChoiceOfStrongBox(bool ticked)
+{
+    for (const CipherChoice& choice : kCipherChoices)
+        if (choice.strongBoxTicked == ticked)
+            return choice;
+    return kCipherChoices[0];
+}
 
 DialogTemplate hideDataTemplate()
 {
@@ -133,7 +173,7 @@ bool CDlgHideData::OnInitDialog()
     EnableDlgItem(IDC_TEXT, true);
     m_bHideFile = 0;
     SetDlgItemText(IDC_NOTE, m_bHasHiddenData == 1 ? ReplaceNoteText() : QString());
-    m_checkStrong->setChecked(m_bStrongEncryption != 0);
+    m_checkStrong->setChecked(ChoiceOfCipher(m_cipher).strongBoxTicked);
     // Without a decoded picture the preview simply shows its text.
     m_preview->setImage(m_pPicture.get());
     return true;
@@ -195,16 +235,10 @@ void CDlgHideData::OnOK()
     m_strPassword = TrimWhiteSpace(GetDlgItemText(IDC_PASSWORD));
     const QString confirmation = TrimWhiteSpace(GetDlgItemText(IDC_CONFIRM));
 
-    // The password goes into the block as UTF-8, so its limits count bytes.
+    const CipherChoice& choice = ChoiceOfStrongBox(m_checkStrong->isChecked());
     const auto length = m_strPassword.toUtf8().size();
-    const bool strong = m_checkStrong->isChecked();
-    if (strong && (length < 8 || length > 1023)) {
-        TkMessageBox(StrongPasswordLengthText(), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (!strong && (length < 4 || length > 12)) {
-        TkMessageBox(QStringLiteral("Please enter a password of length \nbetween 4 and 12"),
-                     MB_OK | MB_ICONINFORMATION);
+    if (length < choice.minPasswordBytes || length > choice.maxPasswordBytes) {
+        TkMessageBox(choice.lengthMessage(), MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (m_strPassword != confirmation) {
@@ -212,7 +246,7 @@ void CDlgHideData::OnOK()
                      MB_OK | MB_ICONINFORMATION);
         return;
     }
-    m_bStrongEncryption = strong ? 1 : 0;
+    m_cipher = choice.cipher;
     TkDialog::OnOK();
 }
 

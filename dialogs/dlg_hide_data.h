@@ -5,11 +5,12 @@
 // encryption" asks for the strong block kind, whose password has 8 to 1023 bytes.
 //
 // Use: set m_strImagePath, m_pPicture, m_strText, m_bHasHiddenData and
-// m_bStrongEncryption, call DoModal; on IDOK read m_bHideFile, m_strText,
-// m_strFilePath, m_strPassword and m_bStrongEncryption.
+// m_cipher, call DoModal; on IDOK read m_bHideFile, m_strText, m_strFilePath,
+// m_strPassword and m_cipher.
 // The dialog never decodes a picture itself: the preview shows the one it is
 // given, decoded once for the document's view.
 
+#include "core/strong_block.h"
 #include "framework/dialog.h"
 
 #include <QString>
@@ -58,9 +59,10 @@ public:
     std::uint8_t m_bHideFile = 0;
     // Set by the caller to 1 when the entry replaces data already hidden.
     std::uint8_t m_bHasHiddenData = 0;
-    // 1: "Use strong encryption" ticked. The caller sets how it starts; after
-    // IDOK it is the user's choice.
-    std::uint8_t m_bStrongEncryption = 0;
+    // The block kind: the caller sets the one the dialog starts with ("Use
+    // strong encryption" ticked for the strong kind); after IDOK it is the
+    // user's choice.
+    tavrisk::core::BlockCipher m_cipher = tavrisk::core::BlockCipher::Legacy;
 
     static QString ReplaceNoteText();
     // The validation message for a strong password of the wrong length.

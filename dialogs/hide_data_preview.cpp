@@ -1,6 +1,6 @@
 #include "dialogs/hide_data_preview.h"
 
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 
 #include <QPainter>
 

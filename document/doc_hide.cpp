@@ -5,8 +5,8 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "document/native_strings.h"
-#include "framework/user_interface.h"
 #include "framework/wait_cursor.h"
 
 namespace core = tavrisk::core;
@@ -27,7 +27,7 @@ void CTavriskDoc::OnHideData()
     m_strFilePath = answer.filePath;
     m_strPassword = answer.password;
     m_bHideFile = answer.hideFile;
-    m_bStrongEncryption = answer.strong;
+    m_cipher = answer.cipher;
 
     // An empty choice hides nothing and says nothing.
     const QString& chosen = m_bHideFile ? m_strFilePath : m_strText;
@@ -45,9 +45,8 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
         const std::string password = Utf8Bytes(m_strPassword);
-        const auto cipher = m_bStrongEncryption ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
-        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), cipher, CarrierLockWait())
-                         : core::HideText(carrier, password, Utf8Bytes(m_strText), cipher, CarrierLockWait());
+        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), m_cipher, CarrierLockWait())
+                         : core::HideText(carrier, password, Utf8Bytes(m_strText), m_cipher, CarrierLockWait());
     }
     if (error.ok())
         return true;

@@ -5,8 +5,8 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "document/native_strings.h"
-#include "framework/user_interface.h"
 #include "framework/wait_cursor.h"
 
 namespace core = tavrisk::core;

@@ -6,9 +6,9 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "document/hidden_text.h"
 #include "document/native_strings.h"
-#include "framework/user_interface.h"
 #include "framework/wait_cursor.h"
 
 #include <QFileInfo>
@@ -125,7 +125,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
     request.imagePath = m_strImagePath;
     request.text = m_strText;
     request.hasHiddenData = true;
-    request.strong = block.cipher == core::BlockCipher::Strong;
+    request.cipher = block.cipher;
     request.picture = GetPicture();
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
@@ -134,7 +134,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
     m_strFilePath = answer.filePath;
     m_strPassword = answer.password;
     m_bHideFile = answer.hideFile;
-    m_bStrongEncryption = answer.strong;
+    m_cipher = answer.cipher;
 
     // An empty choice takes the old block away and hides nothing new; else
     // the new block takes the old one's place, which stays until the new one
@@ -151,7 +151,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
             core::NewBlock replacement;
             replacement.kind = fileMode ? core::BlockKind::File : core::BlockKind::Text;
             replacement.password = Utf8Bytes(m_strPassword);
-            replacement.cipher = m_bStrongEncryption ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
+            replacement.cipher = m_cipher;
             if (fileMode)
                 replacement.filePath = NativePath(m_strFilePath);
             else

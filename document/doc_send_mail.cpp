@@ -4,8 +4,8 @@
 #include "document/tavrisk_doc.h"
 
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "framework/cmd_target.h"
-#include "framework/user_interface.h"
 
 #include <QFileInfo>
 

@@ -6,12 +6,12 @@
 
 #include "core/result.h"
 #include "document/core_messages.h"
+#include "document/document_user_interface.h"
 #include "framework/command_ids.h"
-#include "framework/user_interface.h"
 
 #include <QDir>
 
-CTavriskDoc::CTavriskDoc(IUserInterface& ui, QObject* parent)
+CTavriskDoc::CTavriskDoc(IDocumentUserInterface& ui, QObject* parent)
     : QObject(parent), m_ui(ui)
 {
 }

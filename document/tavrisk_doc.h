@@ -7,10 +7,11 @@
 // opens, locks, writes, flushes and rolls back the file within one call, so
 // the document keeps no open stream of its own).
 //
-// Every dialog, picker and message goes through the IUserInterface given at
-// construction, so the flows run against scripted answers in tests.
+// Every dialog, picker and message goes through the IDocumentUserInterface
+// given at construction, so the flows run against scripted answers in tests.
 
 #include "core/lock_wait.h"
+#include "core/strong_block.h"
 #include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 
@@ -20,7 +21,7 @@
 #include <chrono>
 #include <memory>
 
-class IUserInterface;
+class IDocumentUserInterface;
 
 namespace tavrisk::core {
 struct Error;
@@ -30,7 +31,7 @@ struct UnlockedBlock;
 class CTavriskDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
-    explicit CTavriskDoc(IUserInterface& ui, QObject* parent = nullptr);
+    explicit CTavriskDoc(IDocumentUserInterface& ui, QObject* parent = nullptr);
     ~CTavriskDoc() override;
 
     // Life cycle. A new document has no image; an opened one only records the
@@ -65,9 +66,8 @@ public:
     void OnUpdateFileSendMail(CCmdUI& ui);
 
     // Appends a block to the image: mode 1 the text m_strText, any other mode
-    // the file m_strFilePath, under m_strPassword, as a strong block when
-    // m_bStrongEncryption. True when written; false
-    // after the user was told why not.
+    // the file m_strFilePath, under m_strPassword, as a block of the kind
+    // m_cipher. True when written; false after the user was told why not.
     bool BuildAndAppendBlock(int mode);
     // Asks for a folder; empty when cancelled. A chosen folder becomes the
     // process's current folder.
@@ -78,7 +78,8 @@ public:
     QString m_strFilePath;    // the file to hide
     QString m_strPassword;    // of the last hide, or the last one that passed the check
     bool m_bHideFile = false; // the last hide or replace chose a file
-    bool m_bStrongEncryption = false; // the last hide or replace chose the strong block kind
+    // The block kind the last hide or replace chose.
+    tavrisk::core::BlockCipher m_cipher = tavrisk::core::BlockCipher::Legacy;
     // How long a command waits while another program keeps the image locked
     // (the wait cursor shows meanwhile) before it reports a locking violation.
     std::chrono::milliseconds m_lockWaitLimit = tavrisk::core::kDefaultLockWait;
@@ -104,7 +105,7 @@ private:
     // that cannot be opened "Error-can't open file " with the system's reason.
     void ReportHideError(const tavrisk::core::Error& error, bool fileMode);
 
-    IUserInterface& m_ui;
+    IDocumentUserInterface& m_ui;
     QString m_strPathName;
     QString m_strTitle;
     CViewPictureCache m_pictureCache;

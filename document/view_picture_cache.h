@@ -11,7 +11,7 @@
 // A picture once handed out is never changed: a new decode makes a new one,
 // and whoever still holds the old one (an open dialog) keeps it intact.
 
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The program's persistent settings, kept per user under the organisation
-// "Local AppWizard-Generated Applications" and the application "Tavrisk":
-// the framework's recent-file list (section "Recent File List", values
-// File1..File4, most recent first) and whether the data-entry dialog offers
-// strong encryption ticked (section "Settings", value "StrongEncryption").
+// "Local AppWizard-Generated Applications" and the application "Tavrisk",
+// and the framework's own part of them: the recent-file list (section
+// "Recent File List", values File1..File4, most recent first). Higher layers
+// keep their settings in the same store (OpenAppSettings).
 
 #include <QString>
 #include <QStringList>
@@ -30,12 +30,3 @@ QStringList LoadRecentFileList(int maxEntries = kRecentFileCount);
 // Replaces the section with the first maxEntries non-empty paths of files.
 void SaveRecentFileList(QSettings& settings, const QStringList& files, int maxEntries = kRecentFileCount);
 void SaveRecentFileList(const QStringList& files, int maxEntries = kRecentFileCount);
-
-QString StrongEncryptionSection();  // "Settings"
-QString StrongEncryptionKey();      // "StrongEncryption"
-
-// The last choice of the data-entry dialog's "Use strong encryption"; false when never made.
-bool LoadStrongEncryption(QSettings& settings);
-bool LoadStrongEncryption();
-void SaveStrongEncryption(QSettings& settings, bool strong);
-void SaveStrongEncryption(bool strong);

@@ -1,9 +1,12 @@
 #pragma once
-// The user-facing services a command needs: its dialogs, pickers, message
-// boxes, the file-error report, and handing things to the desktop (URLs, the
-// mail client). Commands take an IUserInterface, so their flows run in tests
-// against scripted answers (framework/testing/scripted_user_interface.h) and
-// in the program against the real widgets.
+// The user-facing services any command may need: pickers, message boxes, the
+// file-error report, and handing things to the desktop (URLs, the mail
+// client, other programs). Commands take an IUserInterface, so their flows
+// run in tests against scripted answers (framework/testing/
+// scripted_user_interface.h) and in the program against the real widgets.
+// An application adds its own dialogs by extending the interface. Extensions
+// and implementations inherit it virtually, so that one object can join the
+// services implemented here to dialogs implemented in a higher layer.
 
 #include "framework/message_box.h"
 
@@ -12,36 +15,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
-
-class CDibImage;
-
-// What the data-entry dialog starts with.
-struct HideDataRequest {
-    QString imagePath;           // the carrier
-    QString text;                // the text shown first
-    bool hasHiddenData = false;  // true shows the replace note
-    bool strong = false;         // the data edited is strongly encrypted: "Use strong encryption" starts ticked
-    // The carrier's decoded picture for the preview, the very one its view
-    // shows (shared, never changed); null when the file does not decode.
-    std::shared_ptr<const CDibImage> picture{};
-};
-
-// What the data-entry dialog gives back; the fields count only after IDOK.
-struct HideDataAnswer {
-    int result = IDCANCEL;
-    QString text;
-    QString filePath;
-    QString password;            // 4 to 12 bytes (strong: 8 to 1023), confirmed
-    bool hideFile = false;       // true: filePath is hidden, else text
-    bool strong = false;         // "Use strong encryption" was ticked
-};
-
-// What the password dialog gives back; password counts only after IDOK.
-struct PasswordAnswer {
-    int result = IDCANCEL;
-    QString password;            // trimmed, not empty
-};
 
 // The end of a program run to its end.
 struct ProcessOutcome {
@@ -67,10 +40,6 @@ class IUserInterface {
 public:
     virtual ~IUserInterface() = default;
 
-    // The data-entry dialog, modal.
-    virtual HideDataAnswer RunHideDataDialog(const HideDataRequest& request) = 0;
-    // The password dialog, modal.
-    virtual PasswordAnswer RunPasswordDialog() = 0;
     // A folder picker titled title; the chosen folder or empty when cancelled.
     virtual QString AskForFolder(const QString& title) = 0;
     // An open-file dialog with a Qt name filter ("Desc (*.a *.b);;..."); the
@@ -90,11 +59,9 @@ public:
     virtual ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) = 0;
 };
 
-// The real services over Qt's widgets. The two dialogs belong to the GUI
-// folders, so a subclass there supplies RunHideDataDialog and RunPasswordDialog.
-// Every dialog and box here is owned by MessageBoxOwner() and lifts the wait
-// cursor while it is up.
-class WidgetUserInterface : public IUserInterface {
+// The real services over Qt's widgets. Every dialog and box here is owned by
+// MessageBoxOwner() and lifts the wait cursor while it is up.
+class WidgetUserInterface : public virtual IUserInterface {
 public:
     QString AskForFolder(const QString& title) override;
     QString AskForOpenFile(const QString& caption, const QString& filter) override;

@@ -6,8 +6,7 @@
 const char* UiCallKindName(UiCallKind kind)
 {
     switch (kind) {
-    case UiCallKind::HideDataDialog: return "data-entry dialog";
-    case UiCallKind::PasswordDialog: return "password dialog";
+    case UiCallKind::Dialog: return "dialog";
     case UiCallKind::Folder: return "folder picker";
     case UiCallKind::OpenFile: return "open-file dialog";
     case UiCallKind::MessageBox: return "message box";
@@ -19,55 +18,45 @@ const char* UiCallKindName(UiCallKind kind)
     return "?";
 }
 
-void ScriptedUserInterface::answerHideData(const HideDataAnswer& answer)
+namespace {
+
+// What the script and its failures call an expected call: a dialog by its name.
+QString Described(UiCallKind kind, const QString& dialog)
 {
-    Answer a{UiCallKind::HideDataDialog, answer, {}, {}, IDCANCEL, {}};
-    m_script.append(a);
+    return kind == UiCallKind::Dialog ? dialog : QLatin1String(UiCallKindName(kind));
 }
 
-void ScriptedUserInterface::answerHideDataText(const QString& text, const QString& password)
-{
-    answerHideData(HideDataAnswer{IDOK, text, QString(), password, false});
-}
-
-void ScriptedUserInterface::answerHideDataFile(const QString& filePath, const QString& password)
-{
-    answerHideData(HideDataAnswer{IDOK, QString(), filePath, password, true});
-}
-
-void ScriptedUserInterface::cancelHideData()
-{
-    answerHideData(HideDataAnswer{});
-}
-
-void ScriptedUserInterface::answerPassword(const QString& password)
-{
-    m_script.append(Answer{UiCallKind::PasswordDialog, {}, PasswordAnswer{IDOK, password}, {}, IDCANCEL, {}});
-}
-
-void ScriptedUserInterface::cancelPassword()
-{
-    m_script.append(Answer{UiCallKind::PasswordDialog, {}, PasswordAnswer{}, {}, IDCANCEL, {}});
-}
+} // namespace
 
 void ScriptedUserInterface::answerFolder(const QString& folder)
 {
-    m_script.append(Answer{UiCallKind::Folder, {}, {}, folder, IDCANCEL, {}});
+    m_script.append(Answer{UiCallKind::Folder, {}, folder, IDCANCEL, {}});
 }
 
 void ScriptedUserInterface::answerOpenFile(const QString& path)
 {
-    m_script.append(Answer{UiCallKind::OpenFile, {}, {}, path, IDCANCEL, {}});
+    m_script.append(Answer{UiCallKind::OpenFile, {}, path, IDCANCEL, {}});
 }
 
 void ScriptedUserInterface::answerMessageBox(int id)
 {
-    m_script.append(Answer{UiCallKind::MessageBox, {}, {}, {}, id, {}});
+    m_script.append(Answer{UiCallKind::MessageBox, {}, {}, id, {}});
 }
 
 void ScriptedUserInterface::answerProcess(const ProcessOutcome& outcome)
 {
-    m_script.append(Answer{UiCallKind::RunProcess, {}, {}, {}, IDCANCEL, outcome});
+    m_script.append(Answer{UiCallKind::RunProcess, {}, {}, IDCANCEL, outcome});
+}
+
+void ScriptedUserInterface::scriptDialog(const QString& name)
+{
+    m_script.append(Answer{UiCallKind::Dialog, name, {}, IDCANCEL, {}});
+}
+
+bool ScriptedUserInterface::takeDialogTurn(const QString& name, const QString& text)
+{
+    record(UiCallKind::Dialog, text).dialog = name;
+    return next(UiCallKind::Dialog, text, name) != nullptr;
 }
 
 QList<UiCall> ScriptedUserInterface::calls(UiCallKind kind) const
@@ -92,7 +81,7 @@ QString ScriptedUserInterface::scriptProblems() const
 {
     QStringList problems = m_failures;
     for (const Answer& answer : m_script)
-        problems.append(QStringLiteral("unused scripted answer for the %1").arg(QLatin1String(UiCallKindName(answer.kind))));
+        problems.append(QStringLiteral("unused scripted answer for the %1").arg(Described(answer.kind, answer.dialog)));
     return problems.join(QLatin1Char('\n'));
 }
 
@@ -106,15 +95,15 @@ UiCall& ScriptedUserInterface::record(UiCallKind kind, const QString& text)
     return m_calls.last();
 }
 
-const ScriptedUserInterface::Answer* ScriptedUserInterface::next(UiCallKind kind, const QString& what)
+const ScriptedUserInterface::Answer* ScriptedUserInterface::next(UiCallKind kind, const QString& what,
+                                                                 const QString& dialog)
 {
     QString failure;
     if (m_script.isEmpty())
-        failure = QStringLiteral("unscripted %1: %2").arg(QLatin1String(UiCallKindName(kind)), what);
-    else if (m_script.first().kind != kind)
+        failure = QStringLiteral("unscripted %1: %2").arg(Described(kind, dialog), what);
+    else if (m_script.first().kind != kind || m_script.first().dialog != dialog)
         failure = QStringLiteral("%1 came (%2) where the script expects the %3")
-                      .arg(QLatin1String(UiCallKindName(kind)), what,
-                           QLatin1String(UiCallKindName(m_script.first().kind)));
+                      .arg(Described(kind, dialog), what, Described(m_script.first().kind, m_script.first().dialog));
     if (!failure.isEmpty()) {
         m_failures.append(failure);
         if (m_failTest)
@@ -123,20 +112,6 @@ const ScriptedUserInterface::Answer* ScriptedUserInterface::next(UiCallKind kind
     }
     m_current = m_script.takeFirst();
     return &m_current;
-}
-
-HideDataAnswer ScriptedUserInterface::RunHideDataDialog(const HideDataRequest& request)
-{
-    record(UiCallKind::HideDataDialog, request.text).hideData = request;
-    const Answer* answer = next(UiCallKind::HideDataDialog, request.imagePath);
-    return answer ? answer->hideData : HideDataAnswer{};
-}
-
-PasswordAnswer ScriptedUserInterface::RunPasswordDialog()
-{
-    record(UiCallKind::PasswordDialog, QString());
-    const Answer* answer = next(UiCallKind::PasswordDialog, QString());
-    return answer ? answer->password : PasswordAnswer{};
 }
 
 QString ScriptedUserInterface::AskForFolder(const QString& title)

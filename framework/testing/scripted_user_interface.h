@@ -4,15 +4,17 @@
 // Calls must come in script order and kind; a call with no fitting answer
 // fails the running test (QTest::qFail), is listed in failures() and gets the
 // cancel answer, so a flow never hangs or goes on with made-up input.
+// An application's own dialogs join the same script through a subclass
+// (scriptDialog, takeDialogTurn).
 //
 // Needs no script entry: message boxes with only OK (answered IDOK), file-error
 // reports, OpenUrl (opens, or fails at once as setOpenUrlFailure says),
 // FindExecutable (answered from setExecutable, else not found).
 //
 //   ScriptedUserInterface ui;
-//   ui.answerPassword("secret");
+//   ui.answerOpenFile("/pics/a.jpg");
 //   ui.answerMessageBox(IDYES);
-//   doc.OnRetrieveData(ui);
+//   ... the flow under test, given ui ...
 //   TK_VERIFY_SCRIPT_DONE(ui);
 //   QCOMPARE(ui.calls().last().text, "...");
 
@@ -27,8 +29,7 @@
 #include <optional>
 
 enum class UiCallKind {
-    HideDataDialog,
-    PasswordDialog,
+    Dialog,      // one of the application's own dialogs; UiCall::dialog names it
     Folder,
     OpenFile,
     MessageBox,
@@ -44,7 +45,9 @@ struct UiCall {
     UiCallKind kind = UiCallKind::MessageBox;
     // MessageBox and FileError: the text shown; Folder and OpenFile: the
     // title; OpenUrl: the URL; FindExecutable and RunProcess: the program.
+    // Dialog: what it was given to show.
     QString text;
+    QString dialog;           // Dialog: which one, as the subclass names it
     QString caption;          // MessageBox, FileError: "Tavrisk"
     unsigned type = 0;        // MessageBox: as the caller passed it
     unsigned buttons = 0;     // MessageBox, FileError: button set shown
@@ -53,19 +56,12 @@ struct UiCall {
     QString path;             // FileError
     QString filter;           // OpenFile
     QStringList arguments;    // RunProcess
-    HideDataRequest hideData; // HideDataDialog
     int overrideCursorDepth = 0;  // override cursors up when the call came
 };
 
-class ScriptedUserInterface : public IUserInterface {
+class ScriptedUserInterface : public virtual IUserInterface {
 public:
     // Script, in the order the flow will ask.
-    void answerHideData(const HideDataAnswer& answer);
-    void answerHideDataText(const QString& text, const QString& password);
-    void answerHideDataFile(const QString& filePath, const QString& password);
-    void cancelHideData();
-    void answerPassword(const QString& password);
-    void cancelPassword();
     void answerFolder(const QString& folder);   // empty: cancelled
     void answerOpenFile(const QString& path);   // empty: cancelled
     void answerMessageBox(int id);
@@ -88,8 +84,6 @@ public:
     // Empty when every answer was used and no call went unanswered; else why not.
     QString scriptProblems() const;
 
-    HideDataAnswer RunHideDataDialog(const HideDataRequest& request) override;
-    PasswordAnswer RunPasswordDialog() override;
     QString AskForFolder(const QString& title) override;
     QString AskForOpenFile(const QString& caption, const QString& filter) override;
     int ShowMessage(const QString& text, unsigned type = MB_OK) override;
@@ -98,20 +92,29 @@ public:
     QString FindExecutable(const QString& name) override;
     ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
 
+protected:
+    // For a subclass that adds the application's own dialogs: the dialog
+    // named name takes its turn in the script here, while the subclass keeps
+    // what it answers, in the same order.
+    void scriptDialog(const QString& name);
+    // Records the dialog's call (text: what it was given to show) and takes
+    // its turn: true when the script expects this dialog now; otherwise the
+    // failure is recorded and the subclass gives the cancel answer.
+    bool takeDialogTurn(const QString& name, const QString& text);
+
 private:
     struct Answer {
         UiCallKind kind;
-        HideDataAnswer hideData;
-        PasswordAnswer password;
+        QString dialog;  // Dialog: which one
         QString path;
         int button = IDCANCEL;
         ProcessOutcome process;
     };
 
     UiCall& record(UiCallKind kind, const QString& text);
-    // The next answer if it is of kind; otherwise records the failure and
-    // returns nullptr.
-    const Answer* next(UiCallKind kind, const QString& what);
+    // The next answer if it is of kind (and, for a dialog, the one named);
+    // otherwise records the failure and returns nullptr.
+    const Answer* next(UiCallKind kind, const QString& what, const QString& dialog = QString());
 
     QList<Answer> m_script;
     Answer m_current{};

@@ -57,7 +57,7 @@ QStringList MenuTexts(const CMainFrame& frame, int menuId, const QString& popupT
     return texts;
 }
 
-StartedApp::StartedApp(ScriptedUserInterface& ui) : m_app(std::make_unique<CTavriskApp>(ui))
+StartedApp::StartedApp(ScriptedDocumentUserInterface& ui) : m_app(std::make_unique<CTavriskApp>(ui))
 {
     if (!m_app->InitInstance())
         QTest::qFail("InitInstance failed", __FILE__, __LINE__);

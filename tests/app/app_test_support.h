@@ -4,7 +4,7 @@
 // a scripted user interface.
 
 #include "app/tavrisk_app.h"
-#include "framework/testing/scripted_user_interface.h"
+#include "document/testing/scripted_document_user_interface.h"
 
 #include <QColor>
 #include <QString>
@@ -36,7 +36,7 @@ QStringList MenuTexts(const CMainFrame& frame, int menuId, const QString& popupT
 
 // An application started against ui, for one test.
 struct StartedApp {
-    explicit StartedApp(ScriptedUserInterface& ui);
+    explicit StartedApp(ScriptedDocumentUserInterface& ui);
     ~StartedApp();
 
     CTavriskApp& app() { return *m_app; }

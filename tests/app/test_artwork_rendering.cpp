@@ -110,7 +110,7 @@ void TestArtworkRendering::aboutPicturesAreSharp()
 
 void TestArtworkRendering::toolbarImagesAreSharp()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));

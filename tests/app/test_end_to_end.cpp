@@ -45,7 +45,7 @@ void TestEndToEnd::hideRetrieveRemoveThroughTheMenus()
     const QString outFolder = files.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outFolder));
 
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     ui.answerOpenFile(photo);
@@ -81,9 +81,9 @@ void TestEndToEnd::hideRetrieveRemoveThroughTheMenus()
     ui.answerPassword(QStringLiteral("pass1234"));
     ui.cancelHideData();
     QVERIFY(ChooseMenuItem(frame, ID_RETRIEVE_DATA));
-    const QList<UiCall> shown = ui.calls(UiCallKind::HideDataDialog);
-    QCOMPARE(shown.last().hideData.text, QStringLiteral("meet at noon"));
-    QVERIFY(shown.last().hideData.hasHiddenData);
+    const QList<HideDataRequest> shown = ui.hideDataRequests();
+    QCOMPARE(shown.last().text, QStringLiteral("meet at noon"));
+    QVERIFY(shown.last().hasHiddenData);
 
     // And remove the text: the file is the picture it was.
     ui.answerPassword(QStringLiteral("pass1234"));

@@ -58,7 +58,7 @@ void TestMainFrame::initTestCase()
 
 void TestMainFrame::startsEmptyWithMenu128()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(frame.isVisible());
@@ -99,7 +99,7 @@ void TestMainFrame::commandStatesWithoutImage()
 {
     QFETCH(int, id);
     QFETCH(bool, enabled);
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     const QList<QAction*> actions = started.frame().binder().actions(id);
     QVERIFY(!actions.isEmpty());
@@ -130,7 +130,7 @@ void TestMainFrame::menuItems()
     QFETCH(int, menuId);
     QFETCH(QString, popup);
     QFETCH(QStringList, items);
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     started.frame().binder().refresh();
     QCOMPARE(MenuTexts(started.frame(), menuId, popup), items);
@@ -138,7 +138,7 @@ void TestMainFrame::menuItems()
 
 void TestMainFrame::toolbarLayoutTipsAndPrompts()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainToolBar* bar = started.frame().toolBar();
     QVERIFY(bar->isMovable() && bar->isFloatable());
@@ -171,7 +171,7 @@ void TestMainFrame::toolbarLayoutTipsAndPrompts()
 
 void TestMainFrame::statusPaneFollowsPrompts()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     CTavriskStatusBar* status = frame.statusBarPanes();
@@ -207,7 +207,7 @@ void TestMainFrame::statusPaneFollowsPrompts()
 
 void TestMainFrame::lockIndicatorsBlankWhereUnknown()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CTavriskStatusBar* status = started.frame().statusBarPanes();
     // The offscreen platform reports no lock keys.
@@ -225,7 +225,7 @@ void TestMainFrame::lockIndicatorsBlankWhereUnknown()
 
 void TestMainFrame::openImageSetsCaptionsAndMenu129()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     ui.answerOpenFile(m_photo);
@@ -253,7 +253,7 @@ void TestMainFrame::openImageSetsCaptionsAndMenu129()
 
 void TestMainFrame::newWindowNumbersCaptions()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(started.app().OpenDocumentFile(m_photo));
@@ -278,7 +278,7 @@ void TestMainFrame::newWindowNumbersCaptions()
 
 void TestMainFrame::maximisedChildShowsInBrackets()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(started.app().OpenDocumentFile(m_photo));
@@ -293,7 +293,7 @@ void TestMainFrame::maximisedChildShowsInBrackets()
 
 void TestMainFrame::windowMenuListsChildrenWithActiveChecked()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     const QString other = m_files.filePath(QStringLiteral("b&w.bmp"));
@@ -315,7 +315,7 @@ void TestMainFrame::windowMenuListsChildrenWithActiveChecked()
 
 void TestMainFrame::closeReturnsToMenu128()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(started.app().OpenDocumentFile(m_photo));
@@ -335,7 +335,7 @@ void TestMainFrame::closeReturnsToMenu128()
 
 void TestMainFrame::viewMenuTogglesBars()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(ChooseMenuItem(frame, ID_VIEW_TOOLBAR));
@@ -353,7 +353,7 @@ void TestMainFrame::viewMenuTogglesBars()
 
 void TestMainFrame::fileNewNumbersEmptyDocuments()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QAction* ctrlN = nullptr;
@@ -373,7 +373,7 @@ void TestMainFrame::fileNewNumbersEmptyDocuments()
 
 void TestMainFrame::exitClosesEverythingWithoutAsking()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(started.app().OpenDocumentFile(m_photo));

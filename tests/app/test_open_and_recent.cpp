@@ -73,7 +73,7 @@ QString TestOpenAndRecent::picture(int number) const
 
 void TestOpenAndRecent::sameFileTwiceKeepsOneDocument()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     ui.answerOpenFile(picture(1));
@@ -91,7 +91,7 @@ void TestOpenAndRecent::sameFileTwiceKeepsOneDocument()
 
 void TestOpenAndRecent::cancelledOpenDoesNothing()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     ui.answerOpenFile(QString());
     QVERIFY(ChooseMenuItem(started.frame(), ID_FILE_OPEN));
@@ -104,7 +104,7 @@ void TestOpenAndRecent::fiveFilesLeaveFourNewestFirstAcrossRestart()
 {
     const QStringList expected{picture(5), picture(4), picture(3), picture(2)};
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         StartedApp started(ui);
         for (int i = 1; i <= 5; ++i) {
             ui.answerOpenFile(picture(i));
@@ -118,7 +118,7 @@ void TestOpenAndRecent::fiveFilesLeaveFourNewestFirstAcrossRestart()
         QCOMPARE(LoadRecentFileList(), expected);
     }
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         StartedApp restarted(ui);
         QCOMPARE(restarted.app().GetRecentFileList().files(), expected);
         QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganization(), SettingsApplication());
@@ -131,7 +131,7 @@ void TestOpenAndRecent::fiveFilesLeaveFourNewestFirstAcrossRestart()
 void TestOpenAndRecent::recentEntryOpensAndMenuShowsShortNames()
 {
     SaveRecentFileList({picture(3), picture(1)});
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QDir::setCurrent(m_files.path());
@@ -147,7 +147,7 @@ void TestOpenAndRecent::recentEntryOpensAndMenuShowsShortNames()
 
 void TestOpenAndRecent::commandLineFilesOpenAsWithOpen()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskApp app(ui);
     QVERIFY(app.InitInstance({picture(1), picture(2), picture(1)}));
     CMainFrame& frame = *app.GetMainFrame();
@@ -194,7 +194,7 @@ bool DragAndDrop(CMainFrame& frame, const QPoint& pos, QMimeData& data)
 
 void TestOpenAndRecent::droppedPicturesOpenAsWithOpen()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -230,7 +230,7 @@ void TestOpenAndRecent::droppedPicturesOpenAsWithOpen()
 
 void TestOpenAndRecent::helpAndWebSiteGoToTheDesktop()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     QVERIFY(ChooseMenuItem(started.frame(), ID_HELP_CONTENT));
     QVERIFY(ChooseMenuItem(started.frame(), ID_GO_TO_WEB_SITE));
@@ -255,7 +255,7 @@ void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing()
 {
     QFETCH(int, failure);
     QFETCH(QString, reason);
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     ui.setOpenUrlFailure(OpenUrlFailure(failure));
     StartedApp started(ui);
     QVERIFY(ChooseMenuItem(started.frame(), ID_HELP_CONTENT));
@@ -268,7 +268,7 @@ void TestOpenAndRecent::helpAndWebSiteFailuresNameWhatIsMissing()
 
 void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     const QString missing = m_files.filePath(QStringLiteral("gone.jpg"));
     QVERIFY(started.app().OpenDocumentFile(missing));
@@ -281,7 +281,7 @@ void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()
 
 void TestOpenAndRecent::aboutShowsTheAboutBoxModally()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     StartedApp started(ui);
     QString shown;
     ActOnNextModal([&shown](QWidget* modal) {

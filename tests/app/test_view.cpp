@@ -15,7 +15,7 @@
 namespace {
 // Counts how deep message boxes nest, and paints the view again while a box
 // is up, as the box's own appearance can make the window system do.
-class NestingUserInterface : public ScriptedUserInterface {
+class NestingUserInterface : public ScriptedDocumentUserInterface {
 public:
     CTavriskView* view = nullptr;
     int depth = 0;
@@ -29,7 +29,7 @@ public:
             view->repaint();
             QCoreApplication::processEvents();
         }
-        const int answer = ScriptedUserInterface::ShowMessage(text, type);
+        const int answer = ScriptedDocumentUserInterface::ShowMessage(text, type);
         --depth;
         return answer;
     }
@@ -90,7 +90,7 @@ void TestView::drawsFittedAtTopLeft()
 {
     const QString path = m_files.filePath(QStringLiteral("wide.bmp"));
     QVERIFY(WritePicture(path, 800, 600, Qt::red));
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnOpenDocument(path));
     CTavriskView view(document, ui);
@@ -107,7 +107,7 @@ void TestView::drawsFittedAtTopLeft()
 
 void TestView::emptyPathDrawsNothing()
 {
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnNewDocument());
     CTavriskView view(document, ui);
@@ -134,7 +134,7 @@ void TestView::keepsPictureUntilFileChanges()
     QFETCH(QString, change);
     const QString path = m_files.filePath(QStringLiteral("change-%1.bmp").arg(change));
     QVERIFY(WritePicture(path, 20, 20, Qt::red));
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnOpenDocument(path));
     CTavriskView view(document, ui);
@@ -175,7 +175,7 @@ void TestView::failureShownAfterPaintOncePerPaint()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("plain text, no picture");
     }
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnOpenDocument(path));
     CTavriskView view(document, ui);

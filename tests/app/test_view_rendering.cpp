@@ -101,7 +101,7 @@ void TestViewRendering::viewShowsTheWholePicture()
     QFETCH(QSize, drawn);
     const QString path = m_files.filePath(QStringLiteral("view-%1x%2.bmp").arg(picture.width()).arg(picture.height()));
     QVERIFY(WriteQuarters(path, picture.width(), picture.height()));
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnOpenDocument(path));
     CTavriskView view(document, ui);
@@ -125,7 +125,7 @@ void TestViewRendering::viewSamplesAtDevicePixels()
         for (int y = 0; y < stripes.height(); ++y)
             stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     QVERIFY(stripes.save(path, "BMP"));
-    ScriptedUserInterface ui;
+    ScriptedDocumentUserInterface ui;
     CTavriskDoc document(ui);
     QVERIFY(document.OnOpenDocument(path));
     CTavriskView view(document, ui);

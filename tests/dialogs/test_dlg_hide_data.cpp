@@ -4,7 +4,7 @@
 
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 #include "recording_presenter.h"
 
 #include <QCheckBox>
@@ -20,6 +20,9 @@
 #include <QWindow>
 #include <QTimer>
 #include <QtTest>
+
+using tavrisk::core::BlockCipher;
+Q_DECLARE_METATYPE(BlockCipher)
 
 namespace {
 
@@ -271,42 +274,45 @@ private slots:
 
     void strongPasswordRules_data()
     {
-        QTest::addColumn<int>("startsTicked");
-        QTest::addColumn<bool>("click");      // the user clicks the box once
+        QTest::addColumn<BlockCipher>("start"); // m_cipher as the caller sets it
+        QTest::addColumn<bool>("click");        // the user clicks the box once
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::addColumn<int>("strong");      // m_bStrongEncryption after OK
+        QTest::addColumn<QString>("message");   // empty: accepted
+        QTest::addColumn<BlockCipher>("chosen");  // m_cipher after OK
+        constexpr auto Legacy = BlockCipher::Legacy;
+        constexpr auto Strong = BlockCipher::Strong;
         const QString p1023(1023, QLatin1Char('p'));
-        QTest::newRow("7 bytes") << 1 << false << "seven77" << kStrongLengthMessage << 1;
-        QTest::newRow("8 bytes") << 1 << false << "eight888" << QString() << 1;
-        QTest::newRow("13 bytes") << 1 << false << "thirteen13131" << QString() << 1;
-        QTest::newRow("1023 bytes") << 1 << false << p1023 << QString() << 1;
-        QTest::newRow("1024 bytes") << 1 << false << p1023 + "p" << kStrongLengthMessage << 1;
-        QTest::newRow("3 chars, 9 bytes") << 1 << false << "€€€" << QString() << 1;
-        QTest::newRow("4 bytes, ticked by the user") << 0 << true << "abcd" << kStrongLengthMessage << 0;
-        QTest::newRow("13 bytes, unticked by the user") << 1 << true << "thirteen13131" << kLengthMessage << 1;
-        QTest::newRow("4 bytes, unticked by the user") << 1 << true << "abcd" << QString() << 0;
+        QTest::newRow("7 bytes") << Strong << false << "seven77" << kStrongLengthMessage << Strong;
+        QTest::newRow("8 bytes") << Strong << false << "eight888" << QString() << Strong;
+        QTest::newRow("13 bytes") << Strong << false << "thirteen13131" << QString() << Strong;
+        QTest::newRow("1023 bytes") << Strong << false << p1023 << QString() << Strong;
+        QTest::newRow("1024 bytes") << Strong << false << p1023 + "p" << kStrongLengthMessage << Strong;
+        QTest::newRow("3 chars, 9 bytes") << Strong << false << "€€€" << QString() << Strong;
+        QTest::newRow("4 bytes, ticked by the user") << Legacy << true << "abcd" << kStrongLengthMessage << Legacy;
+        QTest::newRow("13 bytes, unticked by the user")
+            << Strong << true << "thirteen13131" << kLengthMessage << Strong;
+        QTest::newRow("4 bytes, unticked by the user") << Strong << true << "abcd" << QString() << Legacy;
     }
     void strongPasswordRules()
     {
-        QFETCH(int, startsTicked);
+        QFETCH(BlockCipher, start);
         QFETCH(bool, click);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        QFETCH(int, strong);
+        QFETCH(BlockCipher, chosen);
         RecordingPresenter boxes;
         CDlgHideData dlg;
-        QCOMPARE(dlg.m_bStrongEncryption, 0);
-        dlg.m_bStrongEncryption = static_cast<std::uint8_t>(startsTicked);
+        QCOMPARE(dlg.m_cipher, BlockCipher::Legacy);
+        dlg.m_cipher = start;
         showDialog(dlg);
-        QCOMPARE(dlg.strongCheckBox()->isChecked(), startsTicked != 0);
+        QCOMPARE(dlg.strongCheckBox()->isChecked(), start == BlockCipher::Strong);
         if (click)
             QTest::mouseClick(dlg.strongCheckBox(), Qt::LeftButton, {}, QPoint(4, dlg.strongCheckBox()->height() / 2));
         enterPasswords(dlg, password, password);
         QTest::mouseClick(button(dlg, IDOK), Qt::LeftButton);
         QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(dlg.isVisible(), !message.isEmpty());
-        QCOMPARE(dlg.m_bStrongEncryption, strong);
+        QCOMPARE(dlg.m_cipher, chosen);
     }
 
     void textAndPathAreTrimmed_data()

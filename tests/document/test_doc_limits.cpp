@@ -8,7 +8,7 @@
 #include "core/carrier.h"
 #include "document/core_messages.h"
 #include "document/tavrisk_doc.h"
-#include "framework/testing/scripted_user_interface.h"
+#include "document/testing/scripted_document_user_interface.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -61,7 +61,7 @@ struct Shown {
 // Runs command in a forked child allowed headroom bytes of address space more
 // than it has, and returns the boxes and reports it showed (empty when the
 // child did not finish).
-QList<Shown> RunWithLittleMemory(rlim_t headroom, const std::function<void(ScriptedUserInterface&)>& command)
+QList<Shown> RunWithLittleMemory(rlim_t headroom, const std::function<void(ScriptedDocumentUserInterface&)>& command)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -74,7 +74,7 @@ QList<Shown> RunWithLittleMemory(rlim_t headroom, const std::function<void(Scrip
         limit.rlim_cur = MappedNow() + headroom;
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         command(ui);
         QByteArray report;
         QDataStream out(&report, QIODevice::WriteOnly);
@@ -144,11 +144,11 @@ private slots:
     // hide cannot have it.
     void hideRunsOutOfMemory()
     {
-        const auto shown = RunWithLittleMemory(24u << 20, [&](ScriptedUserInterface& ui) {
+        const auto shown = RunWithLittleMemory(24u << 20, [&](ScriptedDocumentUserInterface& ui) {
             CTavriskDoc doc(ui);
             doc.OnOpenDocument(m_carrier);
             ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("a secret"), QString(),
-                                             QStringLiteral("strongpw1"), false, true});
+                                             QStringLiteral("strongpw1"), false, tavrisk::core::BlockCipher::Strong});
             doc.OnHideData();
         });
         expectLowMemoryShown(shown);
@@ -167,7 +167,7 @@ private slots:
         QFETCH(bool, remove);
         QVERIFY(core::HideText(Native(m_carrier), "strongpw1", "kept", core::BlockCipher::Strong).ok());
         const QByteArray before = ReadFile(m_carrier);
-        const auto shown = RunWithLittleMemory(24u << 20, [&](ScriptedUserInterface& ui) {
+        const auto shown = RunWithLittleMemory(24u << 20, [&](ScriptedDocumentUserInterface& ui) {
             CTavriskDoc doc(ui);
             doc.OnOpenDocument(m_carrier);
             ui.answerPassword(QStringLiteral("strongpw1"));
@@ -182,7 +182,7 @@ private slots:
     {
         QVERIFY(core::HideText(Native(m_carrier), "textpw", std::string(64u << 20, 't')).ok());
         const QByteArray before = ReadFile(m_carrier);
-        const auto shown = RunWithLittleMemory(16u << 20, [&](ScriptedUserInterface& ui) {
+        const auto shown = RunWithLittleMemory(16u << 20, [&](ScriptedDocumentUserInterface& ui) {
             CTavriskDoc doc(ui);
             doc.OnOpenDocument(m_carrier);
             ui.answerPassword(QStringLiteral("textpw"));
@@ -201,16 +201,16 @@ private slots:
         const int holder = ::open(Native(m_carrier).c_str(), O_RDONLY | O_CLOEXEC);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX), 0);
-        const std::function<void(CTavriskDoc&, ScriptedUserInterface&)> commands[] = {
-            [](CTavriskDoc& doc, ScriptedUserInterface& ui) {
+        const std::function<void(CTavriskDoc&, ScriptedDocumentUserInterface&)> commands[] = {
+            [](CTavriskDoc& doc, ScriptedDocumentUserInterface& ui) {
                 ui.answerHideDataText(QStringLiteral("more"), QStringLiteral("morepw"));
                 doc.OnHideData();
             },
-            [](CTavriskDoc& doc, ScriptedUserInterface&) { doc.OnRetrieveData(); },
-            [](CTavriskDoc& doc, ScriptedUserInterface&) { doc.OnRemoveData(); },
+            [](CTavriskDoc& doc, ScriptedDocumentUserInterface&) { doc.OnRetrieveData(); },
+            [](CTavriskDoc& doc, ScriptedDocumentUserInterface&) { doc.OnRemoveData(); },
         };
         for (const auto& command : commands) {
-            ScriptedUserInterface ui;
+            ScriptedDocumentUserInterface ui;
             CTavriskDoc doc(ui);
             doc.OnOpenDocument(m_carrier);
             doc.m_lockWaitLimit = std::chrono::milliseconds(50);

@@ -3,12 +3,12 @@
 
 #include "core/carrier.h"
 #include "document/core_messages.h"
-#include "document/dib_image.h"
 #include "document/tavrisk_doc.h"
+#include "document/testing/scripted_document_user_interface.h"
 #include "framework/command_ids.h"
 #include "framework/command_router.h"
 #include "framework/file_error.h"
-#include "framework/testing/scripted_user_interface.h"
+#include "image/dib_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +160,7 @@ private slots:
 
     void openingRecordsPathOnly()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         const QString missing = path(QStringLiteral("missing.jpg"));
         QVERIFY(doc.OnOpenDocument(missing));
@@ -180,7 +180,7 @@ private slots:
 
     void commandMapRoutesTheDocumentsCommands()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         const CommandRouter::Chain chain{&doc};
@@ -190,23 +190,23 @@ private slots:
         QVERIFY(!CommandRouter::QueryState(chain, ID_FILE_SAVE).enabled().value_or(true));
         ui.cancelHideData();
         QVERIFY(CommandRouter::Route(chain, ID_HIDE_DATA));
-        QCOMPARE(ui.calls(UiCallKind::HideDataDialog).size(), 1);
+        QCOMPARE(ui.hideDataRequests().size(), 1);
         FINISH_COMMAND(ui);
     }
 
     void hideText()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideDataText(QStringLiteral("0123456789"), QStringLiteral("sixsix"));
         doc.OnHideData();
         FINISH_COMMAND(ui);
 
-        const UiCall dialog = ui.calls(UiCallKind::HideDataDialog).value(0);
-        QCOMPARE(dialog.hideData.imagePath, m_carrier);
-        QCOMPARE(dialog.hideData.text, QStringLiteral("Enter text to hide."));
-        QVERIFY(!dialog.hideData.hasHiddenData);
+        const HideDataRequest dialog = ui.hideDataRequests().value(0);
+        QCOMPARE(dialog.imagePath, m_carrier);
+        QCOMPARE(dialog.text, QStringLiteral("Enter text to hide."));
+        QVERIFY(!dialog.hasHiddenData);
         const UiCall done = ui.calls(UiCallKind::MessageBox).value(0);
         QCOMPARE(done.text, QStringLiteral("Data has been successfully encrypted and hidden inside the image."));
         QCOMPARE(done.icon, MB_ICONINFORMATION);
@@ -223,7 +223,7 @@ private slots:
 
     void hideFile()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideDataFile(m_payload, QStringLiteral("filepass"));
@@ -245,7 +245,7 @@ private slots:
     // document's one decoded picture, handed over, never decoded again.
     void dialogsShareTheDocumentsPicture()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         const std::shared_ptr<const CDibImage> shown = doc.GetPicture();  // as the view's paint asks
@@ -255,7 +255,7 @@ private slots:
         ui.answerHideDataText(QStringLiteral("hidden"), QStringLiteral("sixsix"));
         doc.OnHideData();
         FINISH_COMMAND(ui);
-        QCOMPARE(ui.calls(UiCallKind::HideDataDialog).value(0).hideData.picture, shown);
+        QCOMPARE(ui.hideDataRequests().value(0).picture, shown);
         QCOMPARE(doc.pictureCache().DecodeCount(), 1);
 
         // The block changed the file, so the replace dialog gets the picture
@@ -264,7 +264,7 @@ private slots:
         ui.cancelHideData();
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        const std::shared_ptr<const CDibImage> replaced = ui.calls(UiCallKind::HideDataDialog).value(1).hideData.picture;
+        const std::shared_ptr<const CDibImage> replaced = ui.hideDataRequests().value(1).picture;
         QVERIFY(replaced);
         QCOMPARE(doc.GetPicture(), replaced);
         QCOMPARE(doc.pictureCache().DecodeCount(), 2);
@@ -274,27 +274,27 @@ private slots:
     // hiding anew offers the box ticked and keeps the block strong.
     void strongHideAndReplaceKeepTheKind()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("first secret"), QString(), QStringLiteral("strongpw1"),
-                                         false, true});
+                                         false, core::BlockCipher::Strong});
         doc.OnHideData();
-        QVERIFY(!ui.calls(UiCallKind::HideDataDialog).value(0).hideData.strong);
+        QCOMPARE(ui.hideDataRequests().value(0).cipher, core::BlockCipher::Legacy);
         QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
-        QVERIFY(doc.m_bStrongEncryption);
+        QCOMPARE(doc.m_cipher, core::BlockCipher::Strong);
         QCOMPARE(Unlock(m_carrier, "strongpw1").cipher, core::BlockCipher::Strong);
         QVERIFY(!ReadFile(m_carrier).contains("first secret"));
 
         ui.answerPassword(QStringLiteral("strongpw1"));
         ui.answerHideData(HideDataAnswer{IDOK, QStringLiteral("second secret"), QString(), QStringLiteral("strongpw2"),
-                                         false, true});
+                                         false, core::BlockCipher::Strong});
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        const UiCall replace = ui.calls(UiCallKind::HideDataDialog).value(1);
-        QCOMPARE(replace.hideData.text, QStringLiteral("first secret"));
-        QVERIFY(replace.hideData.hasHiddenData);
-        QVERIFY(replace.hideData.strong);
+        const HideDataRequest replace = ui.hideDataRequests().value(1);
+        QCOMPARE(replace.text, QStringLiteral("first secret"));
+        QVERIFY(replace.hasHiddenData);
+        QCOMPARE(replace.cipher, core::BlockCipher::Strong);
         QCOMPARE(BlockCount(m_carrier), 1);
         QCOMPARE(Unlock(m_carrier, "strongpw2").cipher, core::BlockCipher::Strong);
         QCOMPARE(HiddenText(m_carrier, "strongpw2"), std::string("second secret"));
@@ -307,7 +307,7 @@ private slots:
         doc.OnRetrieveData();
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        QVERIFY(!ui.calls(UiCallKind::HideDataDialog).value(3).hideData.strong);
+        QCOMPARE(ui.hideDataRequests().value(3).cipher, core::BlockCipher::Legacy);
         QCOMPARE(Unlock(m_carrier, "legacy1").cipher, core::BlockCipher::Legacy);
         QCOMPARE(BlockCount(m_carrier), 1);
     }
@@ -327,7 +327,7 @@ private slots:
         const QString target = out + QStringLiteral("/payload.bin");
         QVERIFY(QDir().mkpath(out));
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("strongpw2"));
@@ -375,7 +375,7 @@ private slots:
     void hideNothing()
     {
         QFETCH(HideDataAnswer, answer);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideData(answer);
@@ -420,7 +420,7 @@ private slots:
         expected.replace("<image>", imagePath).replace("<file>", filePath);
         expected.replace("<ENOENT>", QString::fromLocal8Bit(std::strerror(ENOENT)));
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         if (!imagePath.isEmpty())
             doc.OnOpenDocument(imagePath);
@@ -443,7 +443,7 @@ private slots:
         const QByteArray before = ReadFile(m_carrier);
         const QString expected = QStringLiteral("Error-can't write file %1\n%2\nNothing has been changed.")
                                      .arg(m_carrier, QString::fromLocal8Bit(std::strerror(EFBIG)));
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideDataText(QStringLiteral("more text"), QStringLiteral("second"));
@@ -462,7 +462,7 @@ private slots:
 
     void hideTwiceThenRetrieveNewerAndCancel()
     {
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerHideDataText(QStringLiteral("first"), QStringLiteral("pass1"));
@@ -479,11 +479,11 @@ private slots:
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
 
-        const QList<UiCall> dialogs = ui.calls(UiCallKind::HideDataDialog);
+        const QList<HideDataRequest> dialogs = ui.hideDataRequests();
         QCOMPARE(dialogs.size(), 3);
-        QCOMPARE(dialogs[2].hideData.text, QStringLiteral("second"));
-        QVERIFY(dialogs[2].hideData.hasHiddenData);
-        QCOMPARE(dialogs[2].hideData.imagePath, m_carrier);
+        QCOMPARE(dialogs[2].text, QStringLiteral("second"));
+        QVERIFY(dialogs[2].hasHiddenData);
+        QCOMPARE(dialogs[2].imagePath, m_carrier);
         QCOMPARE(doc.m_strText, QStringLiteral("second"));
         QCOMPARE(ui.messages().last(), InvalidPasswordText());
         QCOMPARE(ReadFile(m_carrier), twoBlocks);
@@ -507,7 +507,7 @@ private slots:
         const QByteArray withOlder = ReadFile(m_carrier);
         QVERIFY(core::HideText(Native(m_carrier), "newer1", "the newer text").ok());
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("newer1"));
@@ -537,7 +537,7 @@ private slots:
         stackTwoBlocks(core::BlockKind::Text);
         const QByteArray before = ReadFile(m_carrier);
         const QString missing = path(QStringLiteral("gone.txt"));
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("newer1"));
@@ -554,7 +554,7 @@ private slots:
     void windowsTextAndPassword()
     {
         QVERIFY(core::HideText(Native(m_carrier), "p\xe4ss", "caf\xe9 \x80 \x93quoted\x94").ok());
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("p\u00e4ss"));
@@ -591,7 +591,7 @@ private slots:
         if (existsInFirst)
             WriteFile(firstTarget, "old content");
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("newer1"));
@@ -631,7 +631,7 @@ private slots:
     {
         stackTwoBlocks(core::BlockKind::File);
         const QByteArray carrierBytes = ReadFile(m_carrier);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("newer1"));
@@ -654,7 +654,7 @@ private slots:
         QVERIFY(core::HideFile(Native(m_carrier), "secret", Native(sameName)).ok());
         const QByteArray before = ReadFile(m_carrier);
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("secret"));
@@ -674,7 +674,7 @@ private slots:
         const QByteArray withOlder = ReadFile(m_carrier);
         QVERIFY(core::HideFile(Native(m_carrier), "newer1", Native(m_payload)).ok());
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         ui.answerPassword(QStringLiteral("newer1"));
@@ -714,7 +714,7 @@ private slots:
             QVERIFY(core::HideText(Native(m_carrier), "right1", "text").ok());
         const QByteArray before = ReadFile(m_carrier);
 
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
         doc.m_strPassword = QStringLiteral("earlier");
@@ -725,7 +725,7 @@ private slots:
         remove ? doc.OnRemoveData() : doc.OnRetrieveData();
         FINISH_COMMAND(ui);
 
-        QCOMPARE(ui.calls(UiCallKind::PasswordDialog).size(), 1);
+        QCOMPARE(ui.passwordDialogCount(), 1);
         if (cancel) {
             QVERIFY(ui.messages().isEmpty());
         } else {
@@ -750,7 +750,7 @@ private slots:
         QFETCH(bool, remove);
         QFETCH(QString, name);
         const QString carrier = name.isEmpty() ? QString() : path(name);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(carrier);
         remove ? doc.OnRemoveData() : doc.OnRetrieveData();
@@ -771,7 +771,7 @@ private slots:
     void sendImageState()
     {
         QFETCH(QString, found);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         if (!found.isEmpty())
             ui.setExecutable(QStringLiteral("xdg-email"), found);
         CTavriskDoc doc(ui);
@@ -804,7 +804,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(ProcessOutcome, outcome);
         QFETCH(QString, message);
-        ScriptedUserInterface ui;
+        ScriptedDocumentUserInterface ui;
         if (found) {
             ui.setExecutable(QStringLiteral("xdg-email"), QStringLiteral("/usr/bin/xdg-email"));
             ui.answerProcess(outcome);

@@ -18,11 +18,21 @@
 
 namespace {
 
-// The real services with the two dialogs stubbed: only the Qt-only parts are under test.
-class RealServices : public WidgetUserInterface {
+// An application's own dialog joins the script the way the document's two do.
+class ColourDialogScript : public ScriptedUserInterface {
 public:
-    HideDataAnswer RunHideDataDialog(const HideDataRequest&) override { return {}; }
-    PasswordAnswer RunPasswordDialog() override { return {}; }
+    void answerColour(const QString& colour)
+    {
+        scriptDialog(QStringLiteral("colour dialog"));
+        m_colours.append(colour);
+    }
+    QString AskForColour(const QString& shown)
+    {
+        return takeDialogTurn(QStringLiteral("colour dialog"), shown) ? m_colours.takeFirst() : QString();
+    }
+
+private:
+    QStringList m_colours;
 };
 
 } // namespace
@@ -35,22 +45,16 @@ private slots:
 
     void scriptAnswersInOrderAndRecordsEveryCall()
     {
-        ScriptedUserInterface ui;
-        ui.answerHideDataText(QStringLiteral("new text"), QStringLiteral("pass"));
-        ui.answerPassword(QStringLiteral("secret"));
+        ColourDialogScript ui;
+        ui.answerColour(QStringLiteral("red"));
+        ui.answerOpenFile(QStringLiteral("/pics/a.jpg"));
         ui.answerMessageBox(IDNO);
         ui.answerFolder(QStringLiteral("/tmp/out"));
         ui.answerOpenFile(QString());
 
-        const HideDataAnswer hide = ui.RunHideDataDialog(
-            HideDataRequest{QStringLiteral("/pics/a.jpg"), QStringLiteral("old"), true});
-        QCOMPARE(hide.result, IDOK);
-        QCOMPARE(hide.text, QStringLiteral("new text"));
-        QCOMPARE(hide.password, QStringLiteral("pass"));
-        QVERIFY(!hide.hideFile);
-        const PasswordAnswer password = ui.RunPasswordDialog();
-        QCOMPARE(password.result, IDOK);
-        QCOMPARE(password.password, QStringLiteral("secret"));
+        QCOMPARE(ui.AskForColour(QStringLiteral("blue")), QStringLiteral("red"));
+        QCOMPARE(ui.AskForOpenFile(QStringLiteral("Open"), QStringLiteral("Pictures (*.jpg)")),
+                 QStringLiteral("/pics/a.jpg"));
         QCOMPARE(ui.ShowMessage(QStringLiteral("Data hidden successfully."), MB_OK | MB_ICONINFORMATION), IDOK);
         QCOMPARE(ui.ShowMessage(QStringLiteral("Overwrite?"), MB_YESNO), IDNO);
         QCOMPARE(ui.AskForFolder(BrowseForFolderTitle()), QStringLiteral("/tmp/out"));
@@ -59,10 +63,9 @@ private slots:
 
         QCOMPARE(ui.calls().size(), 6);
         const UiCall& dialog = ui.calls().at(0);
-        QCOMPARE(dialog.kind, UiCallKind::HideDataDialog);
-        QCOMPARE(dialog.hideData.imagePath, QStringLiteral("/pics/a.jpg"));
-        QCOMPARE(dialog.hideData.text, QStringLiteral("old"));
-        QVERIFY(dialog.hideData.hasHiddenData);
+        QCOMPARE(dialog.kind, UiCallKind::Dialog);
+        QCOMPARE(dialog.dialog, QStringLiteral("colour dialog"));
+        QCOMPARE(dialog.text, QStringLiteral("blue"));
         const UiCall& info = ui.calls().at(2);
         QCOMPARE(info.caption, QStringLiteral("Tavrisk"));
         QCOMPARE(info.icon, MB_ICONINFORMATION);
@@ -71,7 +74,7 @@ private slots:
         QCOMPARE(question.icon, MB_ICONEXCLAMATION);  // no icon named: the rule applies
         QCOMPARE(question.type, MB_YESNO);
         QCOMPARE(ui.calls(UiCallKind::Folder).at(0).text, QStringLiteral("All Folders Automatically Recursed."));
-        QCOMPARE(ui.calls(UiCallKind::OpenFile).at(0).filter, QStringLiteral("All Files (*)"));
+        QCOMPARE(ui.calls(UiCallKind::OpenFile).at(1).filter, QStringLiteral("All Files (*)"));
         QCOMPARE(ui.messages(), (QStringList{QStringLiteral("Data hidden successfully."), QStringLiteral("Overwrite?")}));
     }
 
@@ -89,32 +92,20 @@ private slots:
         QCOMPARE(call.path, QStringLiteral("/home/u/gone.txt"));
     }
 
-    void cancelAnswers()
-    {
-        ScriptedUserInterface ui;
-        ui.cancelHideData();
-        ui.cancelPassword();
-        QCOMPARE(ui.RunHideDataDialog({}).result, IDCANCEL);
-        QCOMPARE(ui.RunPasswordDialog().result, IDCANCEL);
-        TK_VERIFY_SCRIPT_DONE(ui);
-    }
-
     void scriptProblemsAreCaught()
     {
-        ScriptedUserInterface ui;
+        ColourDialogScript ui;
         ui.setFailTestOnProblem(false);
-        ui.answerPassword(QStringLiteral("secret"));
-        // Out of order: a question comes where a password is scripted.
+        ui.answerColour(QStringLiteral("red"));
+        // Out of order: a question comes where the dialog is scripted.
         QCOMPARE(ui.ShowMessage(QStringLiteral("Replace?"), MB_YESNO), IDCANCEL);
         QCOMPARE(ui.failures().size(), 1);
-        QVERIFY(ui.failures().at(0).contains(QStringLiteral("password dialog")));
-        // The password answer is still there, unused.
-        QVERIFY(ui.scriptProblems().contains(QStringLiteral("unused scripted answer for the password dialog")));
-        QCOMPARE(ui.RunPasswordDialog().password, QStringLiteral("secret"));
+        QVERIFY(ui.failures().at(0).contains(QStringLiteral("colour dialog")));
+        // The dialog's answer is still there, unused.
+        QVERIFY(ui.scriptProblems().contains(QStringLiteral("unused scripted answer for the colour dialog")));
+        QCOMPARE(ui.AskForColour(QString()), QStringLiteral("red"));
         // Run out: cancel answers, never made-up input.
-        const PasswordAnswer none = ui.RunPasswordDialog();
-        QCOMPARE(none.result, IDCANCEL);
-        QVERIFY(none.password.isEmpty());
+        QCOMPARE(ui.AskForColour(QString()), QString());
         QCOMPARE(ui.AskForFolder(BrowseForFolderTitle()), QString());
         QCOMPARE(ui.failures().size(), 3);
         QVERIFY(!ui.scriptProblems().isEmpty());
@@ -160,7 +151,7 @@ private slots:
     {
         ScriptedMessageBoxPresenter boxes;
         boxes.answer(IDYES);
-        RealServices ui;
+        WidgetUserInterface ui;
         QCOMPARE(ui.ShowMessage(QStringLiteral("Overwrite?"), MB_YESNO), IDYES);
         ui.ReportFileError(EACCES, QStringLiteral("/root/x"));
         QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Overwrite?"), QStringLiteral("Access to /root/x was denied.")}));
@@ -171,7 +162,7 @@ private slots:
     {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        RealServices ui;
+        WidgetUserInterface ui;
         CWaitCursor wait;
         QString title;
         int depth = -1;
@@ -198,7 +189,7 @@ private slots:
 
     void realProcesses()
     {
-        RealServices ui;
+        WidgetUserInterface ui;
         const QString shell = ui.FindExecutable(QStringLiteral("sh"));
         QVERIFY(!shell.isEmpty());
         QVERIFY(ui.FindExecutable(QStringLiteral("no-such-program-tavrisk")).isEmpty());
@@ -242,7 +233,7 @@ private slots:
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
 
-        RealServices ui;
+        WidgetUserInterface ui;
         std::optional<OpenUrlFailure> failed;
         ui.OpenUrl(QUrl(QStringLiteral("https://example.org/a b")), [&](OpenUrlFailure f) { failed = f; });
         qputenv("PATH", oldPath);
@@ -261,7 +252,7 @@ private slots:
 
     void realOpenerKnowsAMissingFileAtOnce()
     {
-        RealServices ui;
+        WidgetUserInterface ui;
         std::optional<OpenUrlFailure> failed;
         ui.OpenUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/TKHelp.htm")), [&](OpenUrlFailure f) { failed = f; });
         QCOMPARE(failed, std::optional(OpenUrlFailure::FileMissing));

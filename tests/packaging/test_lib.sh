@@ -1,5 +1,6 @@
-# Sourced by the packaging checks: a scratch folder removed on exit, checks
-# that report every failure before the script ends, and required tools.
+# Sourced by the script checks (packaging, layers): a scratch folder removed
+# on exit, checks that report every failure before the script ends, and
+# required tools.
 set -euo pipefail
 
 failures=0

@@ -1,4 +1,4 @@
-#include "document/stretch_blit.h"
+#include "image/stretch_blit.h"
 
 #include <algorithm>
 #include <vector>

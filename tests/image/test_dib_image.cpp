@@ -1,8 +1,8 @@
 // CDibImage on real files: pictures are written by the tests (Qt for JPEG and
 // BMP, giflib for GIF, hand-built BMP headers for the depths Qt never writes).
 
-#include "document/dib_image.h"
-#include "tests/document/image_files.h"
+#include "image/dib_image.h"
+#include "tests/image/image_files.h"
 
 #include <QBuffer>
 #include <QFile>

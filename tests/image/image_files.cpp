@@ -1,4 +1,4 @@
-#include "tests/document/image_files.h"
+#include "tests/image/image_files.h"
 
 #include <QFile>
 

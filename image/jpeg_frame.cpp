@@ -1,6 +1,6 @@
-#include "document/jpeg_frame.h"
+#include "image/jpeg_frame.h"
 
-#include "document/dib_image_buffer.h"
+#include "image/dib_image_buffer.h"
 
 #include <algorithm>
 

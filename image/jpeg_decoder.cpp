@@ -1,7 +1,7 @@
-#include "document/jpeg_decoder.h"
+#include "image/jpeg_decoder.h"
 
-#include "document/dib_image.h"
-#include "document/jpeg_frame.h"
+#include "image/dib_image.h"
+#include "image/jpeg_frame.h"
 
 #include <QBuffer>
 #include <QImage>

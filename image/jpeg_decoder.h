@@ -3,7 +3,7 @@
 // the whole decode fits the budget. Colour pictures are held with 24 bits per
 // pixel, greyscale ones with 8 and a grey ramp.
 
-#include "document/dib_image_buffer.h"
+#include "image/dib_image_buffer.h"
 
 #include <QByteArray>
 

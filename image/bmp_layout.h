@@ -3,7 +3,7 @@
 // kinds in use (OS/2 1.x and 2.x, Windows 3 to 5), the colour table that
 // actually precedes the pixel data, and the channel masks.
 
-#include "document/picture_bytes.h"
+#include "image/picture_bytes.h"
 
 #include <array>
 #include <cstddef>

@@ -3,10 +3,10 @@
 // lines, and the text hidden again after the user typed a line break holds
 // every break as CR LF.
 
+#include "app/dialog_user_interface.h"
 #include "core/carrier.h"
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
-#include "document/dialog_user_interface.h"
 #include "document/tavrisk_doc.h"
 #include "framework/testing/modal_helpers.h"
 #include "framework/testing/scripted_message_box.h"

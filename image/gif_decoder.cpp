@@ -1,7 +1,7 @@
-#include "document/gif_decoder.h"
+#include "image/gif_decoder.h"
 
-#include "document/dib_image.h"
-#include "document/gif_lzw.h"
+#include "image/dib_image.h"
+#include "image/gif_lzw.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "document/dialog_user_interface.h"
+#include "app/dialog_user_interface.h"
 
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
-#include "framework/settings.h"
+#include "document/block_cipher_setting.h"
 
 HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& request)
 {
@@ -11,9 +11,9 @@ HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& req
     dlg.m_pPicture = request.picture;
     dlg.m_strText = request.text;
     dlg.m_bHasHiddenData = request.hasHiddenData ? 1 : 0;
-    // Strongly encrypted data stays so unless the user unticks the box;
-    // otherwise the box starts as the user last left it.
-    dlg.m_bStrongEncryption = request.strong || LoadStrongEncryption() ? 1 : 0;
+    // Data of any kind but the legacy one keeps its kind unless the user
+    // changes it; otherwise the dialog starts with the kind last chosen.
+    dlg.m_cipher = request.cipher != tavrisk::core::BlockCipher::Legacy ? request.cipher : LoadBlockCipher();
 
     HideDataAnswer answer;
     answer.result = dlg.DoModal();
@@ -23,8 +23,8 @@ HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& req
     answer.filePath = dlg.m_strFilePath;
     answer.password = dlg.m_strPassword;
     answer.hideFile = dlg.m_bHideFile != 0;
-    answer.strong = dlg.m_bStrongEncryption != 0;
-    SaveStrongEncryption(answer.strong);
+    answer.cipher = dlg.m_cipher;
+    SaveBlockCipher(answer.cipher);
     return answer;
 }
 

@@ -1,6 +1,6 @@
-#include "document/dib_image_buffer.h"
+#include "image/dib_image_buffer.h"
 
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 
 #include <limits>
 

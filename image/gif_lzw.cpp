@@ -1,4 +1,4 @@
-#include "document/gif_lzw.h"
+#include "image/gif_lzw.h"
 
 GifLzwReader::GifLzwReader(int minCodeSize, PictureBytes data)
     : m_data(data), m_clearCode(1 << minCodeSize), m_endCode(m_clearCode + 1)

@@ -8,7 +8,7 @@
 // code that no table entry holds): reading then just hands out fewer pixels,
 // so that everything decoded up to there is kept.
 
-#include "document/picture_bytes.h"
+#include "image/picture_bytes.h"
 
 #include <array>
 #include <cstddef>

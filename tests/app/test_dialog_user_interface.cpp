@@ -1,13 +1,14 @@
 // The program's user interface hands the document's values to the real
 // dialogs and brings the user's entries back.
 
+#include "app/dialog_user_interface.h"
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
-#include "document/dialog_user_interface.h"
-#include "document/dib_image.h"
+#include "document/block_cipher_setting.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
+#include "image/dib_image.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+using tavrisk::core::BlockCipher;
 
 namespace {
 
@@ -44,7 +47,7 @@ private slots:
 
     void init()
     {
-        SaveStrongEncryption(false); // each test starts with the box unticked
+        SaveBlockCipher(BlockCipher::Legacy); // each test starts with the box unticked
     }
 
     // The box starts as the user last left it, ticked anyway for strong data,
@@ -53,14 +56,18 @@ private slots:
     {
         DialogUserInterface ui;
         struct Step {
-            bool requestStrong;
+            BlockCipher edited;  // the kind of the data edited
             bool startsTicked;
             bool click;
             const char* password;
-            bool answered;
+            BlockCipher answered;
         };
-        for (const Step& step : {Step{false, false, true, "eight888", true}, Step{false, true, false, "eight888", true},
-                                 Step{false, true, true, "abcd", false}, Step{true, true, false, "eight888", true}}) {
+        constexpr auto Legacy = BlockCipher::Legacy;
+        constexpr auto Strong = BlockCipher::Strong;
+        for (const Step& step : {Step{Legacy, false, true, "eight888", Strong},
+                                 Step{Legacy, true, false, "eight888", Strong},
+                                 Step{Legacy, true, true, "abcd", Legacy},
+                                 Step{Strong, true, false, "eight888", Strong}}) {
             bool ticked = false;
             ActOnNextModalAs<CDlgHideData>([&](CDlgHideData* dlg) {
                 QVERIFY(dlg);
@@ -71,12 +78,12 @@ private slots:
                 dlg->confirmEdit()->setText(QString::fromLatin1(step.password));
                 ClickButton(dlg, IDOK);
             });
-            HideDataRequest request{QString(), QStringLiteral("x"), step.requestStrong, step.requestStrong};
+            HideDataRequest request{QString(), QStringLiteral("x"), step.edited == Strong, step.edited};
             const HideDataAnswer answer = ui.RunHideDataDialog(request);
             QCOMPARE(ticked, step.startsTicked);
             QCOMPARE(answer.result, IDOK);
-            QCOMPARE(answer.strong, step.answered);
-            QCOMPARE(LoadStrongEncryption(), step.answered);
+            QCOMPARE(answer.cipher, step.answered);
+            QCOMPARE(LoadBlockCipher(), step.answered);
         }
         QCOMPARE(OpenAppSettings()->value(QStringLiteral("Settings/StrongEncryption")).toBool(), true);
     }

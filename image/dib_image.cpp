@@ -1,11 +1,11 @@
-#include "document/dib_image.h"
+#include "image/dib_image.h"
 
-#include "document/bmp_decoder.h"
-#include "document/gif_decoder.h"
-#include "document/jpeg_decoder.h"
-#include "document/jpeg_frame.h"
-#include "document/picture_file.h"
-#include "document/stretch_blit.h"
+#include "image/bmp_decoder.h"
+#include "image/gif_decoder.h"
+#include "image/jpeg_decoder.h"
+#include "image/jpeg_frame.h"
+#include "image/picture_file.h"
+#include "image/stretch_blit.h"
 
 #include <QImage>
 #include <QPaintDevice>

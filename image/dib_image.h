@@ -11,7 +11,7 @@
 // black. A picture whose decoding would take more than kMaxDecodeBytes is
 // refused with E_OUTOFMEMORY_STATUS before anything is decoded.
 
-#include "document/dib_image_buffer.h"
+#include "image/dib_image_buffer.h"
 
 #include <QColor>
 #include <QString>

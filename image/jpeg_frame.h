@@ -4,7 +4,7 @@
 // picture at once (progressive files, and sequential ones whose first scan
 // does not carry all components).
 
-#include "document/picture_bytes.h"
+#include "image/picture_bytes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "document/bmp_layout.h"
+#include "image/bmp_layout.h"
 
 #include <algorithm>
 #include <limits>

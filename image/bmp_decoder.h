@@ -8,8 +8,8 @@
 // missing from a file cut short) keep the cleared store's value: colour
 // index 0, or black.
 
-#include "document/dib_image_buffer.h"
-#include "document/picture_bytes.h"
+#include "image/dib_image_buffer.h"
+#include "image/picture_bytes.h"
 
 #include <cstdint>
 

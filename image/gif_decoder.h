@@ -2,8 +2,8 @@
 // GIF decoding that keeps what a true-colour reader would throw away: the
 // colour table and the 8-bit indices of the first frame.
 
-#include "document/dib_image_buffer.h"
-#include "document/picture_bytes.h"
+#include "image/dib_image_buffer.h"
+#include "image/picture_bytes.h"
 
 #include <cstdint>
 

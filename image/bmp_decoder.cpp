@@ -1,7 +1,7 @@
-#include "document/bmp_decoder.h"
+#include "image/bmp_decoder.h"
 
-#include "document/bmp_layout.h"
-#include "document/dib_image.h"
+#include "image/bmp_layout.h"
+#include "image/dib_image.h"
 
 #include <algorithm>
 #include <bit>

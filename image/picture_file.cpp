@@ -1,8 +1,8 @@
-#include "document/picture_file.h"
+#include "image/picture_file.h"
 
 #include "core/carrier.h"
-#include "document/dib_image.h"
-#include "document/dib_image_buffer.h"
+#include "image/dib_image.h"
+#include "image/dib_image_buffer.h"
 
 #include <QFile>
 
@@ -11,10 +11,14 @@
 
 std::optional<std::uint64_t> ImageBytesEnd(const QString& path)
 {
-    const auto blocks = tavrisk::core::ListBlocks(QFile::encodeName(path).toStdString());
-    if (!blocks || blocks->empty())
+    // No wait for a writer's lock inside a paint: while a block is being
+    // written the whole file is decoded, as decoders stop at the picture's end.
+    tavrisk::core::LockWait noWait;
+    noWait.limit = std::chrono::milliseconds(0);
+    const auto start = tavrisk::core::OldestBlockStart(QFile::encodeName(path).toStdString(), noWait);
+    if (!start)
         return std::nullopt;
-    return blocks->back().offset;  // newest first: the last one listed is the oldest
+    return *start;
 }
 
 std::int32_t ReadPictureBytes(const QString& path, QByteArray& bytes)
