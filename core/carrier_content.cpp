@@ -71,12 +71,10 @@ Error StreamHiddenContent(const std::string& carrierPath, const UnlockedBlock& b
                           const std::string& outputName, const LockWait& lockWait, OperationContext* context)
 {
     return GuardMemory([&]() -> Error {
-        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
+        auto carrier = OpenStillUnlocked(carrierPath, block, lockWait);
         if (!carrier)
             return carrier.error();
         const int fd = carrier->file.fd.get();
-        if (auto error = VerifyStillUnlocked(fd, carrier->size, carrierPath, block); !error)
-            return error;
 
         const bool check = block.cipher == BlockCipher::Strong;
         const std::uint64_t total = (check ? 2 : 1) * block.payloadLength;

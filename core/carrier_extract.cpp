@@ -280,12 +280,10 @@ Result<std::string> WriteInto(PendingOutput output, const std::string& carrierPa
         return dir.error();
     const int dirFd = dir->get();
 
-    auto carrier = OpenCarrierForReading(carrierPath, lockWait);
+    auto carrier = OpenStillUnlocked(carrierPath, block, lockWait);
     if (!carrier)
         return carrier.error();
     const int carrierFd = carrier->file.fd.get();
-    if (auto error = VerifyStillUnlocked(carrierFd, carrier->size, carrierPath, block); !error)
-        return error;
     if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
         return error;
 
