@@ -96,8 +96,8 @@ public:
         const bool oursFirst = round % 2 == 0;
 
         Measure(m_hide, oursFirst,
-                [&] { return RunMeasured({m_options.cli, "hide", m_ours, "--file", m_payload, "--password-stdin"},
-                                         m_password); },
+                [&] { return RunMeasured({m_options.cli, "hide", m_ours, "--file", m_payload, "--legacy",
+                                          "--password-stdin"}, m_password); },
                 [&] { return RunShellMeasured("cat " + Q(m_payload) + " >> " + Q(m_base) + " && sync " + Q(m_base)); });
         // block = type, n, password, m, name, content, length word, magic
         const std::uint64_t block = 1 + 1 + 10 + 1 + 11 + m_size + 4 + 8;

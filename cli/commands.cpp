@@ -12,22 +12,28 @@
 
 namespace tavrisk::cli {
 
-int Fail(const core::Error& error)
+int Fail(const core::Error& error, const std::string& fallbackPath)
 {
-    PrintError(DescribeError(error));
+    PrintLine(ErrorLine(error, fallbackPath));
     return kExitFailure;
 }
 
 int UsageError(std::string_view problem)
 {
-    PrintError(problem);
+    PrintLine(AboutProgram(problem));
     return kExitUsage;
 }
 
 int OutputFailed(int error)
 {
-    PrintError(std::string("Cannot write to standard output: ") + std::strerror(error));
+    PrintLine(AboutProgram(std::string("Cannot write to standard output: ") + std::strerror(error)));
     return kExitFailure;
+}
+
+void Announce(const CommandLine& commandLine, const std::string& path, std::string_view text)
+{
+    if (!commandLine.quiet)
+        PrintLine(AboutFile(path, text));
 }
 
 core::LockWait LockWaitFor(const CommandLine& commandLine)
@@ -35,7 +41,9 @@ core::LockWait LockWaitFor(const CommandLine& commandLine)
     const double seconds = commandLine.lockWaitSeconds;
     core::LockWait wait;
     wait.limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    wait.onWaiting = [seconds](const std::string& path) { PrintError(WaitingForLockMessage(path, seconds)); };
+    wait.onWaiting = [&commandLine, seconds](const std::string& path) {
+        Announce(commandLine, path, WaitingForLockMessage(seconds));
+    };
     return wait;
 }
 
@@ -56,14 +64,14 @@ std::optional<std::string> AbsolutePath(const std::string& path)
 
 UnlockOutcome AskPasswordAndUnlock(const CommandLine& commandLine)
 {
-    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, PasswordUse::Unlock);
+    PasswordOutcome password = ObtainPassword(commandLine.password, PasswordUse::Unlock);
     if (!password.password) {
-        PrintError(password.problem);
+        PrintLine(password.problem);
         return {std::nullopt, password.exitCode};
     }
     auto unlocked = core::UnlockLastBlock(commandLine.carrier, *password.password, LockWaitFor(commandLine));
     if (!unlocked)
-        return {std::nullopt, Fail(unlocked.error())};
+        return {std::nullopt, Fail(unlocked.error(), commandLine.carrier)};
     return {std::move(unlocked.value()), kExitSuccess};
 }
 

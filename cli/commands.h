@@ -18,16 +18,20 @@ int RunInfo(const CommandLine& commandLine);
 
 // Shared by the subcommands ------------------------------------------------
 
-// Print the error on stderr and return the failure status.
-int Fail(const core::Error& error);
+// Print the error on stderr, about its path or else about fallbackPath, and
+// return the failure status.
+int Fail(const core::Error& error, const std::string& fallbackPath);
 // Print a usage problem on stderr and return the usage status.
 int UsageError(std::string_view problem);
 // Say that standard output could not be written (errno error) and return the
 // failure status.
 int OutputFailed(int error);
 
+// A status line about path on stderr, unless the command line asks for quiet.
+void Announce(const CommandLine& commandLine, const std::string& path, std::string_view text);
+
 // The wait for another program's lock that the command line asks for; the
-// user is told on stderr while it lasts.
+// user is told on stderr while it lasts (unless quiet).
 core::LockWait LockWaitFor(const CommandLine& commandLine);
 
 // path made absolute against the current folder (lexically, links kept).

@@ -1,18 +1,12 @@
 #include "cli/commands.h"
 
 #include "cli/exit_codes.h"
+#include "cli/hide_input.h"
 #include "cli/messages.h"
 #include "cli/password_input.h"
 
-#include "core/block_format.h"
-#include "core/carrier_io.h"
-
 #include <cerrno>
-#include <cstdint>
-#include <new>
-#include <fcntl.h>
-#include <sys/vfs.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace tavrisk::cli {
 
@@ -20,61 +14,21 @@ namespace {
 
 PasswordUse ChoiceRule(const CommandLine& commandLine)
 {
-    return commandLine.strong ? PasswordUse::ChooseStrong : PasswordUse::Choose;
+    return commandLine.cipher == core::BlockCipher::Strong ? PasswordUse::ChooseStrong : PasswordUse::Choose;
 }
 
-core::BlockCipher CipherOf(const CommandLine& commandLine)
+// Asks for the new password and hides with it; hide is the core call.
+template <class Hide>
+int HideWithNewPassword(const CommandLine& commandLine, Hide&& hide)
 {
-    return commandLine.strong ? core::BlockCipher::Strong : core::BlockCipher::Legacy;
-}
-
-// The whole content of a --text-file, or the error naming it. Reading stops
-// once the text is longer than any block can hold, so an endless source such
-// as /dev/zero is refused instead of filling memory.
-core::Result<std::string> ReadTextFile(const std::string& path)
-{
-    constexpr std::uint64_t kLongestText = static_cast<std::uint64_t>(core::kMaxLengthWord);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return core::Failure(core::Status::OpenFailed, path, errno);
-    // A kernel file (proc, sysfs, ...) is no text of the user's; a pipe is.
-    struct statfs fileSystem {};
-    if (::fstatfs(fd, &fileSystem) == 0 && core::detail::IsPseudoFileSystem(static_cast<long>(fileSystem.f_type))) {
-        ::close(fd);
-        return core::Failure(core::Status::PseudoFileSystem, path);
+    PasswordOutcome password = ObtainPassword(commandLine.password, ChoiceRule(commandLine));
+    if (!password.password) {
+        PrintLine(password.problem);
+        return password.exitCode;
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int readErrno = errno;
-            ::close(fd);
-            return core::Failure(core::Status::ReadFailed, path, readErrno);
-        }
-        if (got == 0)
-            break;
-        if (text.size() + static_cast<std::uint64_t>(got) > kLongestText) {
-            ::close(fd);
-            return core::Failure(core::Status::PayloadTooLarge, path);
-        }
-        try {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } catch (const std::bad_alloc&) {
-            ::close(fd);
-            return core::Failure(core::Status::OutOfMemory, path);
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-int Succeeded()
-{
-    if (!PrintMessage(kHideSucceeded))
-        return OutputFailed(errno);
+    if (core::Error error = hide(*password.password); !error)
+        return Fail(error, commandLine.carrier);
+    Announce(commandLine, commandLine.carrier, kHideSucceeded);
     return kExitSuccess;
 }
 
@@ -85,50 +39,57 @@ int HideText(const CommandLine& commandLine, const std::string& text)
         return UsageError("Nothing to hide: the text is empty");
     if (text.find('\0') != std::string::npos)
         return UsageError("The text contains a zero byte; hide it as a file with --file instead");
-
-    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, ChoiceRule(commandLine));
-    if (!password.password) {
-        PrintError(password.problem);
-        return password.exitCode;
-    }
-    if (core::Error error = core::HideText(commandLine.carrier, *password.password, text, CipherOf(commandLine),
-                                           LockWaitFor(commandLine));
-        !error)
-        return Fail(error);
-    return Succeeded();
+    return HideWithNewPassword(commandLine, [&](const std::string& password) {
+        return core::HideText(commandLine.carrier, password, text, commandLine.cipher, LockWaitFor(commandLine));
+    });
 }
 
-int HideFile(const CommandLine& commandLine, const std::string& filePath)
+int HideFile(const CommandLine& commandLine, core::FileToHide file)
 {
-    if (filePath.empty())
-        return UsageError("--file needs the path of the file to hide");
-    // The stored name is taken from the path, so a bare name must become a full path.
-    auto absolute = AbsolutePath(filePath);
-    if (!absolute)
-        return Fail(core::Failure(core::Status::OpenFailed, filePath, errno));
+    file.name = commandLine.name;
+    return HideWithNewPassword(commandLine, [&](const std::string& password) {
+        return core::HideFile(commandLine.carrier, password, file, commandLine.cipher, LockWaitFor(commandLine));
+    });
+}
 
-    PasswordOutcome password = ObtainPassword(commandLine.passwordStdin, ChoiceRule(commandLine));
-    if (!password.password) {
-        PrintError(password.problem);
-        return password.exitCode;
+int HideStandardInput(const CommandLine& commandLine)
+{
+    auto input = OpenStandardInputAsFile();
+    if (!input) {
+        const core::Error& error = input.error();
+        // The temporary folder could not take the copy.
+        if (error.status == core::Status::OpenFailed || error.status == core::Status::WriteFailed) {
+            PrintLine(AboutFile(error.path, std::string("Cannot copy standard input here: ") +
+                                                std::strerror(error.osError) +
+                                                ". Set TMPDIR to another folder, or give the file by its path"));
+            return kExitFailure;
+        }
+        return Fail(error, commandLine.carrier);
     }
-    if (core::Error error = core::HideFile(commandLine.carrier, *password.password, *absolute, CipherOf(commandLine),
-                                           LockWaitFor(commandLine));
-        !error)
-        return Fail(error);
-    return Succeeded();
+    core::FileToHide file{std::string(kStandardInputName)};
+    file.fd = input->fd();
+    return HideFile(commandLine, std::move(file));
 }
 
 } // namespace
 
 int RunHide(const CommandLine& commandLine)
 {
-    if (commandLine.file)
-        return HideFile(commandLine, *commandLine.file);
+    if (commandLine.file == kStandardStream)
+        return HideStandardInput(commandLine);
+    if (commandLine.file) {
+        if (commandLine.file->empty())
+            return UsageError("--file needs the path of the file to hide");
+        // The stored name is taken from the path, so a bare name must become a full path.
+        auto absolute = AbsolutePath(*commandLine.file);
+        if (!absolute)
+            return Fail(core::Failure(core::Status::OpenFailed, *commandLine.file, errno), commandLine.carrier);
+        return HideFile(commandLine, *absolute);
+    }
     if (commandLine.textFile) {
-        auto text = ReadTextFile(*commandLine.textFile);
+        auto text = ReadTextSource(*commandLine.textFile);
         if (!text)
-            return Fail(text.error());
+            return Fail(text.error(), commandLine.carrier);
         return HideText(commandLine, *text);
     }
     return HideText(commandLine, commandLine.text.value_or(std::string()));

@@ -16,28 +16,37 @@ std::string Reason(int osError)
 
 } // namespace
 
-std::string QuotedPath(const std::string& path)
+std::string AboutFile(std::string_view path, std::string_view text)
 {
-    return "'" + EscapeControls(path) + "'";
+    std::string line = AboutProgram(EscapeControls(path));
+    line += ": ";
+    line += text;
+    return line;
 }
 
-std::string WaitingForLockMessage(const std::string& carrierPath, double seconds)
+std::string AboutProgram(std::string_view text)
+{
+    std::string line(kProgramName);
+    line += ": ";
+    line += text;
+    return line;
+}
+
+std::string WaitingForLockMessage(double seconds)
 {
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", seconds);
-    return QuotedPath(carrierPath) + " is in use by another program; waiting up to " + limit +
-           " seconds for it to finish...";
+    return std::string("In use by another program; waiting up to ") + limit + " seconds for it to finish...";
 }
 
 std::string RemovedMessage(const std::string& carrierPath)
 {
-    return "Done!! All hidden text or file has been removed from " + carrierPath;
+    return "Done!! All hidden text or file has been removed from " + EscapeControls(carrierPath);
 }
 
 std::string DescribeError(const core::Error& error)
 {
     using core::Status;
-    const std::string path = QuotedPath(error.path);
     switch (error.status) {
     case Status::Ok:
         return "Done.";
@@ -45,54 +54,52 @@ std::string DescribeError(const core::Error& error)
     case Status::WrongPassword:
         return std::string(kInvalidPasswordOrNoData);
     case Status::OpenFailed:
-        return "Cannot open " + path + Reason(error.osError);
+        return "Cannot open" + Reason(error.osError);
     case Status::ReadFailed:
-        return "Cannot read " + path + Reason(error.osError);
+        return "Cannot read" + Reason(error.osError);
     case Status::WriteFailed:
-        return "Cannot write " + path + Reason(error.osError) + "; nothing was changed";
+        return "Cannot write" + Reason(error.osError) + "; nothing was changed";
     case Status::NotRegularFile:
-        return path + " is not a regular file";
+        return "Not a regular file";
     case Status::SameFile:
-        return path + " is the carrier itself; choose another folder";
+        return "This is the carrier itself; choose another place";
     case Status::TargetExists:
-        return "File " + path + " exists. Use --overwrite to replace it";
+        return "File exists. Use --overwrite to replace it";
     case Status::PayloadTooLarge:
-        return "Too large to hide" + (error.path.empty() ? std::string() : ": " + path) +
-               " (a hidden block holds less than 2 GiB)";
+        return "Too large to hide (a hidden block holds less than 2 GiB)";
     case Status::NameTooLong:
-        return "The name of " + path + " is longer than 255 bytes";
+        return "The name is longer than 255 bytes";
     case Status::SourceChanged:
-        return path + " changed while it was read; nothing was hidden";
+        return "Changed while it was read; nothing was hidden";
     case Status::CarrierChanged:
-        return path + " changed meanwhile; nothing was changed";
+        return "Changed meanwhile; nothing was changed";
     case Status::InvalidArgument:
-        return "Invalid input" + (error.path.empty() ? std::string() : " for " + path);
+        return "Invalid input";
     case Status::OutOfMemory:
         return std::string(kLowMemory);
     case Status::DataDamaged:
-        return "The hidden data in " + path + " is damaged or was altered; nothing was written";
+        return "The hidden data is damaged or was altered; nothing was written";
     case Status::NotAFolder:
-        return path + " is not a folder";
+        return "Not a folder";
     case Status::PseudoFileSystem:
-        return path + " belongs to the kernel (proc, sysfs or the like), not to a disk; refused, nothing was changed";
+        return "Belongs to the kernel (proc, sysfs or the like), not to a disk; refused, nothing was changed";
     case Status::Busy:
-        return path + " is still in use by another program; nothing was changed. Try again once it is done";
+        return "Still in use by another program; nothing was changed. Try again once it is done";
     case Status::Cancelled:
-        return "Stopped; nothing was written to " + path;
+        return "Stopped; nothing was written";
     }
-    return "Failed: " + path + Reason(error.osError);
+    return "Failed" + Reason(error.osError);
 }
 
-void PrintError(std::string_view message)
+std::string ErrorLine(const core::Error& error, const std::string& fallbackPath)
 {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    return AboutFile(error.path.empty() ? fallbackPath : error.path, DescribeError(error));
+}
+
+void PrintLine(std::string_view line)
+{
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
-}
-
-bool PrintMessage(std::string_view message)
-{
-    return std::fprintf(stdout, "%.*s\n", static_cast<int>(message.size()), message.data()) >= 0
-           && std::fflush(stdout) == 0;
 }
 
 } // namespace tavrisk::cli

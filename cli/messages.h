@@ -1,6 +1,9 @@
 #pragma once
-// The words tavrisk-cli prints: the system's own messages and the description
-// of a core error.
+// The words tavrisk-cli prints: the system's own messages, the description
+// of a core error, and the shape of every line on standard error:
+// "tavrisk-cli: PATH: what happened" for a line about a file, so a loop over
+// many pictures says which one it was, "tavrisk-cli: what happened" for the
+// others.
 
 #include "core/result.h"
 
@@ -8,6 +11,8 @@
 #include <string_view>
 
 namespace tavrisk::cli {
+
+inline constexpr std::string_view kProgramName = "tavrisk-cli";
 
 inline constexpr std::string_view kInvalidPasswordOrNoData =
     "Invalid password or no hidden data found. Please try again.";
@@ -24,23 +29,31 @@ inline constexpr std::string_view kPasswordConfirmationFailed =
 inline constexpr std::string_view kEnterPassword = "Please enter a password.";
 inline constexpr std::string_view kNoHiddenData = "no hidden data";
 
+// What standard input and standard output are called in messages.
+inline constexpr std::string_view kStandardInputName = "standard input";
+inline constexpr std::string_view kStandardOutputName = "standard output";
+
+// "tavrisk-cli: PATH: text", the path's control characters escaped (see
+// terminal_text.h).
+std::string AboutFile(std::string_view path, std::string_view text);
+// "tavrisk-cli: text".
+std::string AboutProgram(std::string_view text);
+
 // "Done!! All hidden text or file has been removed from PATH"
 std::string RemovedMessage(const std::string& carrierPath);
 
-// One line describing a failed core operation, naming the path and the OS's
-// reason where there is one. No data and a wrong password read the same.
-// Paths are shown with control characters escaped.
+// The words for a failed core operation, naming the OS's reason where there
+// is one but not the path (AboutFile puts it in front). No data and a wrong
+// password read the same.
 std::string DescribeError(const core::Error& error);
+// The whole line: about the error's path, or about fallbackPath when the
+// error names none.
+std::string ErrorLine(const core::Error& error, const std::string& fallbackPath);
 
-// 'PATH', its control characters escaped (see terminal_text.h).
-std::string QuotedPath(const std::string& path);
+// Told while another program holds the carrier's lock.
+std::string WaitingForLockMessage(double seconds);
 
-// Told on stderr when another program holds the carrier's lock.
-std::string WaitingForLockMessage(const std::string& carrierPath, double seconds);
-
-// Print one line on stderr (problems) or stdout (outcomes). PrintMessage is
-// false, errno set, when standard output cannot take it.
-void PrintError(std::string_view message);
-bool PrintMessage(std::string_view message);
+// One line on stderr.
+void PrintLine(std::string_view line);
 
 } // namespace tavrisk::cli

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,15 +18,21 @@ namespace tavrisk::cli {
 
 namespace {
 
+// No password is this long; a first line that is, is no password (a file of
+// zero bytes, say) and is not read into memory whole.
+constexpr std::size_t kLongestLine = 4096;
+
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+enum class LineRead { Done, Failed, TooLong };
+
 // Reads up to the first line feed (not kept). Byte by byte, so nothing past the
 // line is taken from a shared input; a line that outgrows its buffer leaves no
-// copy behind. False on a read error (errno kept).
-bool ReadLine(int fd, std::string& line)
+// copy behind. Failed keeps errno.
+LineRead ReadLine(int fd, std::string& line)
 {
     line.reserve(1024);
     for (;;) {
@@ -34,51 +41,64 @@ bool ReadLine(int fd, std::string& line)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return LineRead::Failed;
         }
         if (got == 0 || c == '\n')
-            return true;
+            return LineRead::Done;
+        if (line.size() == kLongestLine)
+            return LineRead::TooLong;
         const std::uint8_t byte = static_cast<std::uint8_t>(c);
         core::detail::AppendWiping(line, std::span(&byte, 1));
     }
 }
 
-// The terminal settings to put back if a signal ends the prompt.
+// The terminal and its settings to put back if a signal ends the prompt.
+volatile std::sig_atomic_t g_terminal = -1;
 struct termios g_savedTerminal;
-volatile std::sig_atomic_t g_echoOff = 0;
 
 void RestoreTerminalAndReraise(int signalNumber)
 {
-    if (g_echoOff)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    if (g_terminal >= 0)
+        ::tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
 
 constexpr int kSignalsEndingPrompt[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-bool PromptWithoutEcho(const char* prompt, std::string& line)
+void Show(int terminal, const char* text)
 {
-    if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
-        return false;
+    for (std::size_t done = 0, size = std::strlen(text); done < size;) {
+        const ssize_t written = ::write(terminal, text + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // the prompt is a courtesy; reading tells whether the terminal is there
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+LineRead PromptWithoutEcho(int terminal, const char* prompt, std::string& line)
+{
+    if (::tcgetattr(terminal, &g_savedTerminal) != 0)
+        return LineRead::Failed;
     struct termios quiet = g_savedTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
     for (int s : kSignalsEndingPrompt)
         std::signal(s, RestoreTerminalAndReraise);
-    g_echoOff = 1;
+    g_terminal = terminal;
     // Echo goes off before the prompt shows, so nothing typed after it can echo;
     // anything typed ahead of it is dropped.
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) {
-        g_echoOff = 0;
-        return false;
+    if (::tcsetattr(terminal, TCSAFLUSH, &quiet) != 0) {
+        g_terminal = -1;
+        return LineRead::Failed;
     }
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
-    const bool read = ReadLine(STDIN_FILENO, line);
+    Show(terminal, prompt);
+    const LineRead read = ReadLine(terminal, line);
     const int readErrno = errno;
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedTerminal);
-    g_echoOff = 0;
+    ::tcsetattr(terminal, TCSADRAIN, &g_savedTerminal);
+    g_terminal = -1;
     for (int s : kSignalsEndingPrompt)
         std::signal(s, SIG_DFL);
     errno = readErrno;  // for the caller's report when nothing was read
@@ -90,17 +110,92 @@ PasswordOutcome Refused(int exitCode, std::string problem)
     return {std::nullopt, exitCode, std::move(problem)};
 }
 
-PasswordOutcome ReadFailure(const char* what)
-{
-    return Refused(kExitFailure, std::string("Cannot read ") + what + ": " + std::strerror(errno));
-}
-
 PasswordOutcome Accept(std::string_view typed, PasswordUse use)
 {
     std::string password = TrimWhiteSpace(typed);
     if (auto problem = ProblemWithPassword(password, use))
-        return Refused(kExitUsage, *problem);
+        return Refused(kExitUsage, AboutProgram(*problem));
     return {std::move(password), kExitSuccess, {}};
+}
+
+// The first line of an input that is not a terminal: nothing is asked, and
+// the password is not confirmed.
+PasswordOutcome FirstLineOf(int fd, const std::string& name, PasswordUse use)
+{
+    std::string line;
+    const core::detail::WipeOnExit wipeLine(line);
+    switch (ReadLine(fd, line)) {
+    case LineRead::Done:
+        return Accept(line, use);
+    case LineRead::TooLong:
+        return Refused(kExitUsage, AboutFile(name, "The first line is longer than any password"));
+    case LineRead::Failed:
+        break;
+    }
+    return Refused(kExitFailure, AboutFile(name, std::string("Cannot read the password: ") + std::strerror(errno)));
+}
+
+PasswordOutcome FromFile(const std::string& path, PasswordUse use)
+{
+    // A pipe is welcome (--password-file <(pass show picture)); a terminal
+    // does not become the controlling one.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Refused(kExitFailure, AboutFile(path, std::string("Cannot read the password: ") + std::strerror(errno)));
+    PasswordOutcome outcome = FirstLineOf(fd, path, use);
+    ::close(fd);
+    return outcome;
+}
+
+class Terminal {
+public:
+    Terminal()
+    {
+        do {
+            m_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+        } while (m_fd < 0 && errno == EINTR);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    ~Terminal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+PasswordOutcome FromTerminal(PasswordUse use)
+{
+    const Terminal terminal;
+    if (terminal.fd() < 0)
+        return Refused(kExitUsage, AboutProgram("There is no terminal to ask for the password on: give it with "
+                                                "--password-file, --password-fd or --password-stdin"));
+    const auto readFailure = [] {
+        return Refused(kExitFailure,
+                       AboutProgram(std::string("Cannot read the password from the terminal: ") + std::strerror(errno)));
+    };
+    std::string first;
+    const core::detail::WipeOnExit wipeFirst(first);
+    if (PromptWithoutEcho(terminal.fd(), "Password: ", first) != LineRead::Done)
+        return readFailure();
+    PasswordOutcome outcome = Accept(first, use);
+    if (!outcome.password || use == PasswordUse::Unlock)
+        return outcome;
+
+    std::string second;
+    const core::detail::WipeOnExit wipeSecond(second);
+    if (PromptWithoutEcho(terminal.fd(), "Confirm password: ", second) != LineRead::Done)
+        return readFailure();
+    if (TrimWhiteSpace(second) != *outcome.password)
+        return Refused(kExitUsage, AboutProgram(kPasswordConfirmationFailed));
+    return outcome;
 }
 
 } // namespace
@@ -139,35 +234,19 @@ PasswordOutcome::~PasswordOutcome()
         core::detail::SecureWipe(*password);
 }
 
-PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use)
+PasswordOutcome ObtainPassword(const PasswordOrigin& origin, PasswordUse use)
 {
-    if (fromStdin) {
-        std::string line;
-        const core::detail::WipeOnExit wipeLine(line);
-        if (!ReadLine(STDIN_FILENO, line))
-            return ReadFailure("the password from standard input");
-        return Accept(line, use);
+    switch (origin.kind) {
+    case PasswordOrigin::Kind::StandardInput:
+        return FirstLineOf(STDIN_FILENO, std::string(kStandardInputName), use);
+    case PasswordOrigin::Kind::File:
+        return FromFile(origin.path, use);
+    case PasswordOrigin::Kind::Descriptor:
+        return FirstLineOf(origin.fd, "file descriptor " + std::to_string(origin.fd), use);
+    case PasswordOrigin::Kind::Terminal:
+        break;
     }
-    if (!::isatty(STDIN_FILENO))
-        return Refused(kExitUsage,
-                       "Standard input is not a terminal, so the password cannot be asked for: "
-                       "pass it on standard input with --password-stdin");
-
-    std::string first;
-    const core::detail::WipeOnExit wipeFirst(first);
-    if (!PromptWithoutEcho("Password: ", first))
-        return ReadFailure("the password from the terminal");
-    PasswordOutcome outcome = Accept(first, use);
-    if (!outcome.password || use == PasswordUse::Unlock)
-        return outcome;
-
-    std::string second;
-    const core::detail::WipeOnExit wipeSecond(second);
-    if (!PromptWithoutEcho("Confirm password: ", second))
-        return ReadFailure("the password from the terminal");
-    if (TrimWhiteSpace(second) != *outcome.password)
-        return Refused(kExitUsage, std::string(kPasswordConfirmationFailed));
-    return outcome;
+    return FromTerminal(use);
 }
 
 } // namespace tavrisk::cli

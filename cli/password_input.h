@@ -1,7 +1,11 @@
 #pragma once
-// Getting the password: one line of standard input (--password-stdin) or a
-// prompt on the terminal with echo turned off. Never from the command line,
-// where other users could read it in the process list.
+// Getting the password: asked on the controlling terminal (/dev/tty) with
+// echo turned off, as age and gpg ask, so standard input stays free for data;
+// or the first line of a file, an open file descriptor or standard input.
+// Never from the command line, where other users could read it in the
+// process list.
+
+#include "cli/command_line.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +17,8 @@ namespace tavrisk::cli {
 std::string TrimWhiteSpace(std::string_view text);
 
 enum class PasswordUse {
-    Choose,  // hide: 4 to 12 bytes, asked twice on a terminal
-    ChooseStrong,  // hide --strong: 8 to 1023 bytes, asked twice on a terminal
+    Choose,  // hide --legacy: 4 to 12 bytes, asked twice on a terminal
+    ChooseStrong,  // hide: 8 to 1023 bytes, asked twice on a terminal
     Unlock,  // retrieve, remove: any non-blank text
 };
 
@@ -24,10 +28,10 @@ std::optional<std::string> ProblemWithPassword(std::string_view trimmed, Passwor
 struct PasswordOutcome {
     std::optional<std::string> password;  // trimmed and acceptable
     int exitCode = 0;                     // when there is no password
-    std::string problem;                  // what to tell the user then
+    std::string problem;                  // the line to tell the user then
     ~PasswordOutcome();                   // wipes the password
 };
 
-PasswordOutcome ObtainPassword(bool fromStdin, PasswordUse use);
+PasswordOutcome ObtainPassword(const PasswordOrigin& origin, PasswordUse use);
 
 } // namespace tavrisk::cli

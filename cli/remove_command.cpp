@@ -2,9 +2,6 @@
 
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
-#include "cli/terminal_text.h"
-
-#include <cerrno>
 
 namespace tavrisk::cli {
 
@@ -14,9 +11,8 @@ int RunRemove(const CommandLine& commandLine)
     if (!unlocked.block)
         return unlocked.exitCode;
     if (core::Error error = core::CutLastBlock(commandLine.carrier, *unlocked.block, LockWaitFor(commandLine)); !error)
-        return Fail(error);
-    if (!PrintMessage(RemovedMessage(EscapeControls(commandLine.carrier))))
-        return OutputFailed(errno);
+        return Fail(error, commandLine.carrier);
+    Announce(commandLine, commandLine.carrier, RemovedMessage(commandLine.carrier));
     return kExitSuccess;
 }
 

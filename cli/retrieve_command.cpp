@@ -2,50 +2,36 @@
 
 #include "cli/exit_codes.h"
 #include "cli/messages.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_text.h"
-#include "core/secure_wipe.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 
 namespace tavrisk::cli {
 
 namespace {
 
-// The text escaped in slices, through one buffer that is wiped after.
-bool WriteEscaped(std::string_view text)
+// The content (text or file) to standard output, as it comes once the block
+// has verified.
+int WriteToStandardOutput(const CommandLine& commandLine, const core::UnlockedBlock& block)
 {
-    constexpr std::size_t kSlice = 64 * 1024;
-    std::string shown;
-    const core::detail::WipeOnExit wipeShown(shown);
-    shown.reserve(4 * kSlice + 16); // every byte escaped still fits: no copy is left behind
-    while (!text.empty()) {
-        std::size_t cut = Utf8Cut(text, kSlice);
-        if (cut == 0)
-            cut = std::min(text.size(), kSlice);
-        shown.clear();
-        AppendEscaped(shown, text.substr(0, cut), true);
-        if (!WriteAll(STDOUT_FILENO, shown))
-            return false;
-        text.remove_prefix(cut);
-    }
-    return true;
-}
-
-int WriteText(const std::string& text)
-{
-    // A terminal would obey escape sequences hidden in the text: it is shown
-    // them escaped. A pipe or a file gets the bytes as they are.
-    const bool terminal = ::isatty(STDOUT_FILENO);
-    bool written = terminal ? WriteEscaped(text) : WriteAll(STDOUT_FILENO, text);
-    // A terminal gets its prompt back on a line of its own.
-    if (written && terminal && (text.empty() || text.back() != '\n'))
-        written = WriteAll(STDOUT_FILENO, "\n");
-    if (!written)
-        return OutputFailed(errno);
+    ContentToStandardOutput out;
+    int outputError = 0;
+    const core::Error error = core::StreamHiddenContent(
+        commandLine.carrier, block,
+        [&](std::span<const std::uint8_t> piece) {
+            outputError = out.Write(piece);
+            return outputError;
+        },
+        std::string(kStandardOutputName), LockWaitFor(commandLine));
+    if (outputError != 0)
+        return OutputFailed(outputError);
+    if (!error)
+        return Fail(error, commandLine.carrier);
+    if (const int finishError = out.Finish(); finishError != 0)
+        return OutputFailed(finishError);
     return kExitSuccess;
 }
 
@@ -97,26 +83,49 @@ void RaiseStopSignal()
     std::raise(g_stopSignal);
 }
 
+// Runs write (an extraction into a file) with SIGINT, SIGTERM and SIGHUP
+// asking it to stop, and says where the file went.
+template <class Write>
+int WriteFileStoppably(const CommandLine& commandLine, Write&& write)
+{
+    core::OperationContext context;
+    auto written = [&] {
+        const StopOnSignals stopOnSignals(context);
+        return write(&context);
+    }();
+    if (!written) {
+        RaiseStopSignal();
+        return Fail(written.error(), commandLine.carrier);
+    }
+    Announce(commandLine, commandLine.carrier, std::string(kExtractedTo) + EscapeControls(*written));
+    RaiseStopSignal(); // it came too late to stop anything: the file is complete
+    return kExitSuccess;
+}
+
+// A hidden file into --output-dir under its stored name.
 int ExtractFile(const CommandLine& commandLine, const core::UnlockedBlock& block)
 {
     // An absolute folder, so the reported path is a full one, as the GUI shows it.
-    auto folder = AbsolutePath(commandLine.outputDir.value_or("."));
+    const std::string given = commandLine.outputDir.value_or(".");
+    auto folder = AbsolutePath(given);
     if (!folder)
-        return Fail(core::Failure(core::Status::OpenFailed, commandLine.outputDir.value_or("."), errno));
-    core::OperationContext context;
-    auto extracted = [&] {
-        const StopOnSignals stopOnSignals(context);
+        return Fail(core::Failure(core::Status::OpenFailed, given, errno), commandLine.carrier);
+    return WriteFileStoppably(commandLine, [&](core::OperationContext* context) {
         return core::ExtractHiddenFile(commandLine.carrier, block, *folder, commandLine.overwrite,
-                                       LockWaitFor(commandLine), &context);
-    }();
-    if (!extracted) {
-        RaiseStopSignal();
-        return Fail(extracted.error());
-    }
-    const bool told = PrintMessage(std::string(kExtractedTo) + EscapeControls(*extracted));
-    const int toldErrno = errno;
-    RaiseStopSignal(); // it came too late to stop anything: the file is complete
-    return told ? kExitSuccess : OutputFailed(toldErrno);
+                                       LockWaitFor(commandLine), context);
+    });
+}
+
+// The text or the file's content into the file -o names.
+int WriteToFile(const CommandLine& commandLine, const core::UnlockedBlock& block)
+{
+    auto target = AbsolutePath(*commandLine.output);
+    if (!target)
+        return Fail(core::Failure(core::Status::OpenFailed, *commandLine.output, errno), commandLine.carrier);
+    return WriteFileStoppably(commandLine, [&](core::OperationContext* context) {
+        return core::WriteHiddenContent(commandLine.carrier, block, *target, commandLine.overwrite,
+                                        LockWaitFor(commandLine), context);
+    });
 }
 
 } // namespace
@@ -127,15 +136,13 @@ int RunRetrieve(const CommandLine& commandLine)
     if (!unlocked.block)
         return unlocked.exitCode;
     const core::UnlockedBlock& block = *unlocked.block;
+    if (commandLine.output == kStandardStream)
+        return WriteToStandardOutput(commandLine, block);
+    if (commandLine.output)
+        return WriteToFile(commandLine, block);
     if (block.kind == core::BlockKind::File)
         return ExtractFile(commandLine, block);
-
-    auto text = core::ReadHiddenText(commandLine.carrier, block, LockWaitFor(commandLine));
-    if (!text)
-        return Fail(text.error());
-    const int exitCode = WriteText(*text);
-    core::detail::SecureWipe(*text);
-    return exitCode;
+    return WriteToStandardOutput(commandLine, block);
 }
 
 } // namespace tavrisk::cli

@@ -18,7 +18,4 @@ std::string EscapeControls(std::string_view text, bool keepLineBreaks = false);
 // The same, appended to out.
 void AppendEscaped(std::string& out, std::string_view text, bool keepLineBreaks);
 
-// Where to cut text near at (at most at) without splitting a UTF-8 sequence.
-std::size_t Utf8Cut(std::string_view text, std::size_t at);
-
 } // namespace tavrisk::cli

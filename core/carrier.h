@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,12 +60,26 @@ Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath, const LockWait
 Error HideText(const std::string& carrierPath, std::string_view password, std::string_view text,
                BlockCipher cipher = BlockCipher::Legacy, const LockWait& lockWait = {});
 
-// Append a file block holding the file at filePath under FileNameOfPath(filePath).
-// The file is streamed in bounded buffers. Errors concerning the file to hide
-// carry its path (OpenFailed, NotRegularFile, ReadFailed, SourceChanged,
-// NameTooLong, PayloadTooLarge); those concerning the carrier carry the
-// carrier's path.
-Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath,
+// The file to hide: a path, or a file already open (standard input spooled
+// to a file, say); stored under its own name or another one.
+struct FileToHide {
+    FileToHide(std::string filePath) : path(std::move(filePath)) {}
+    FileToHide(const char* filePath) : path(filePath) {}
+    // Opened and checked here unless fd is given; with fd, only the name that
+    // errors concerning the file carry.
+    std::string path;
+    // An open regular file (any other is NotRegularFile), read from its
+    // start whatever its offset; borrowed: it stays open.
+    int fd = -1;
+    // The stored name; when unset, FileNameOfPath(path).
+    std::optional<std::string> name;
+};
+
+// Append a file block holding the file, stored under its name. The file is
+// streamed in bounded buffers. Errors concerning the file to hide carry its
+// path (OpenFailed, NotRegularFile, ReadFailed, SourceChanged, NameTooLong,
+// PayloadTooLarge); those concerning the carrier carry the carrier's path.
+Error HideFile(const std::string& carrierPath, std::string_view password, const FileToHide& file,
                BlockCipher cipher = BlockCipher::Legacy, const LockWait& lockWait = {});
 
 // The last block, opened with a password that passed the check.
@@ -133,6 +148,30 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
                                       const std::string& folder, bool overwrite, const LockWait& lockWait = {},
                                       OperationContext* context = nullptr);
 
+// Write the hidden content to the file targetPath names: a text block's text
+// (up to its first zero byte, as ReadHiddenText gives it) or a file block's
+// content. The same safe write as ExtractHiddenFile: nothing under the
+// target's name until the content is complete and flushed, a symbolic link
+// at the target replaced, never followed, an existing file kept unless
+// overwrite. targetPath ending in a folder ("out/", ".", "..") is
+// NotRegularFile. Returns targetPath.
+// Errors: as ExtractHiddenFile, the folder's with the folder's path.
+Result<std::string> WriteHiddenContent(const std::string& carrierPath, const UnlockedBlock& block,
+                                       const std::string& targetPath, bool overwrite, const LockWait& lockWait = {},
+                                       OperationContext* context = nullptr);
+
+// Hand the hidden content (as WriteHiddenContent writes it) to sink in
+// order, in pieces of at most 1 MiB, for a stream such as standard output.
+// Nothing is handed over before the whole block has verified: a strong block
+// is read twice, once to check every chunk and the final tag (DataDamaged
+// otherwise), once to hand it over; the shared lock is held throughout. sink
+// returns 0 or an errno, which ends the read with WriteFailed and outputName.
+// context as for ExtractHiddenFile.
+using ContentSink = std::function<int(std::span<const std::uint8_t> piece)>;
+Error StreamHiddenContent(const std::string& carrierPath, const UnlockedBlock& block, const ContentSink& sink,
+                          const std::string& outputName, const LockWait& lockWait = {},
+                          OperationContext* context = nullptr);
+
 // Truncate the carrier to block.location.start (in place, fsync). Refuses with
 // CarrierChanged when the carrier's size or last block no longer match.
 Error CutLastBlock(const std::string& carrierPath, const UnlockedBlock& block, const LockWait& lockWait = {});
@@ -162,6 +201,10 @@ struct BlockSummary {
 // number; visit returns false to stop the walk there.
 Error VisitBlocks(const std::string& carrierPath, const std::function<bool(const BlockSummary&)>& visit,
                   const LockWait& lockWait = {});
+// The same, telling onSize the carrier's size (as the walk sees it, under the
+// same lock) before the first block.
+Error VisitBlocks(const std::string& carrierPath, const std::function<void(std::uint64_t size)>& onSize,
+                  const std::function<bool(const BlockSummary&)>& visit, const LockWait& lockWait = {});
 // All of them at once (one BlockSummary each: for carriers of a known few blocks).
 Result<std::vector<BlockSummary>> ListBlocks(const std::string& carrierPath, const LockWait& lockWait = {});
 // Where the oldest block starts, which is where the picture's own bytes end;

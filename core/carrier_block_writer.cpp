@@ -159,34 +159,34 @@ Result<PreparedBlock> PrepareTextBlock(std::string_view password, std::string_vi
     return block;
 }
 
-Error OpenFileToHide(PreparedBlock& block, const std::string& filePath)
+Error OpenFileToHide(PreparedBlock& block, const FileToHide& file)
 {
     block.kind = BlockKind::File;
-    block.sourcePath = filePath;
-    block.name = FileNameOfPath(filePath);
+    block.sourcePath = file.path;
+    block.name = file.name.value_or(FileNameOfPath(file.path));
     if (block.name.size() > kMaxNameLength)
-        return Failure(Status::NameTooLong, filePath);
-    auto source = OpenRegularFile(filePath, O_RDONLY);
+        return Failure(Status::NameTooLong, file.path);
+    auto source = file.fd >= 0 ? AdoptRegularFile(file.fd, file.path) : OpenRegularFile(file.path, O_RDONLY);
     if (!source)
         return source.error();
     block.source = std::move(*source);
     if (auto hook = testing::TestHooks().afterSourceOpened)
-        hook(filePath);
+        hook(file.path);
     return Success();
 }
 
-Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::string& filePath)
+Result<PreparedBlock> PrepareFileBlock(std::string_view password, const FileToHide& file)
 {
     if (auto error = CheckPasswordArgument(password); !error)
         return error;
     PreparedBlock block;
     block.password = password;
-    if (auto error = OpenFileToHide(block, filePath); !error)
+    if (auto error = OpenFileToHide(block, file); !error)
         return error;
     const auto length = FileBlockLength(password.size(), block.name.size(),
                                         static_cast<std::uint64_t>(block.source.info.st_size));
     if (!length)
-        return Failure(Status::PayloadTooLarge, filePath);
+        return Failure(Status::PayloadTooLarge, file.path);
     block.length = *length;
     return block;
 }

@@ -3,6 +3,7 @@
 // writer that puts it into a carrier at a given offset (head, payload through
 // the scramble in bounded buffers, trailer).
 
+#include "core/carrier.h"
 #include "core/carrier_io.h"
 #include "core/carrier_pending.h"
 #include "core/strong_block.h"
@@ -35,10 +36,10 @@ struct PreparedBlock {
 // Validate and measure; nothing is written. Errors: InvalidArgument,
 // PayloadTooLarge, and for a file NameTooLong and those of OpenRegularFile.
 Result<PreparedBlock> PrepareTextBlock(std::string_view password, std::string_view text);
-Result<PreparedBlock> PrepareFileBlock(std::string_view password, const std::string& filePath);
+Result<PreparedBlock> PrepareFileBlock(std::string_view password, const FileToHide& file);
 // The file part of preparing a file block, for either kind: its stored name
 // (refused when longer than 255 bytes) and the source opened and measured.
-Error OpenFileToHide(PreparedBlock& block, const std::string& filePath);
+Error OpenFileToHide(PreparedBlock& block, const FileToHide& file);
 
 // True when the file to hide is the carrier itself.
 bool IsSameFile(const PreparedBlock& block, const struct stat& carrier);

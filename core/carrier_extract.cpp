@@ -1,13 +1,14 @@
-// Extracting a hidden file: one safe name inside the chosen folder, written
-// to a file without a name there and linked into place only once complete.
+// Extracting a hidden file (one safe name inside the chosen folder) or
+// writing the hidden content to a file the caller names: written to a file
+// without a name there and linked into place only once complete.
 
 #include "core/carrier_extract.h"
 
 #include "core/carrier_block_writer.h"
+#include "core/carrier_content.h"
 #include "core/carrier_pending.h"
 #include "core/carrier_unlocked.h"
-#include "core/secure_wipe.h"
-#include "core/strong_carrier.h"
+#include "core/strong_pipeline.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tavrisk::core {
 
@@ -246,30 +246,61 @@ Error CheckTarget(int dirFd, const std::string& name, const std::string& target,
     return Success();
 }
 
-Error CopyContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block,
-                  int targetFd, const std::string& target, OperationContext* context)
+// Writes the content to targetFd from offset 0 and flushes it; checks for a
+// stop request between pieces and reports progress.
+Error WriteContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
+                   const std::string& target, OperationContext* context)
 {
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(block.payloadLength, 1), kChunkSize)));
-    WipeOnExit wipeChunk(chunk); // unscrambled content
-    const std::uint64_t scrambleBase = block.payloadOffset - (block.location.start + 2);
-    for (std::uint64_t done = 0; done < block.payloadLength;) {
+    std::uint64_t written = 0;
+    auto error = ForEachContentPiece(carrierFd, carrierPath, block, [&](std::span<const std::uint8_t> piece) {
         if (Stopped(context))
             return Failure(Status::Cancelled, target);
-        const auto span = std::span(chunk).first(static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk.size(), block.payloadLength - done)));
-        if (const int error = ReadExactAt(carrierFd, span, block.payloadOffset + done); error != 0)
-            return Failure(Status::ReadFailed, carrierPath, error);
-        ScrambleWithPassword(span, block.password, scrambleBase + done);
-        if (const int error = WriteAllAt(targetFd, span, done); error != 0)
-            return Failure(Status::WriteFailed, target, error);
-        done += span.size();
+        if (const int writeError = WriteAllAt(targetFd, piece, written); writeError != 0)
+            return Failure(Status::WriteFailed, target, writeError);
+        StartWriteback(targetFd, written, piece.size());
+        written += piece.size();
         if (context)
-            context->Report(done, block.payloadLength);
-    }
-    if (const int error = SyncFile(targetFd); error != 0)
-        return Failure(Status::WriteFailed, target, error);
+            context->Report(written, block.payloadLength);
+        return Success();
+    });
+    if (!error)
+        return error;
+    if (const int syncError = SyncFile(targetFd); syncError != 0)
+        return Failure(Status::WriteFailed, target, syncError);
     return Success();
+}
+
+// The content of block into folder under name (target is how both are shown).
+Result<std::string> WriteInto(PendingOutput output, const std::string& carrierPath, const UnlockedBlock& block,
+                              const std::string& folder, const std::string& name, const std::string& target,
+                              bool overwrite, const LockWait& lockWait, OperationContext* context)
+{
+    auto dir = OpenFolder(folder.empty() ? std::string(".") : folder);
+    if (!dir)
+        return dir.error();
+    const int dirFd = dir->get();
+
+    auto carrier = OpenStillUnlocked(carrierPath, block, lockWait);
+    if (!carrier)
+        return carrier.error();
+    const int carrierFd = carrier->file.fd.get();
+    if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
+        return error;
+
+    OutputFile out(dirFd);
+    if (const int error = out.Create(output); error != 0)
+        return Failure(Status::OpenFailed, target, error);
+    if (auto error = WriteContent(carrierFd, carrierPath, block, out.fd(), target, context); !error)
+        return error;
+    if (Stopped(context))
+        return Failure(Status::Cancelled, target);
+    // The target may have changed while the content was copied.
+    if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
+        return error;
+    if (auto error = out.Place(name, target, overwrite); !error)
+        return error;
+    SyncFile(dirFd); // make the new name durable; the data itself is already flushed
+    return target;
 }
 
 } // namespace
@@ -283,39 +314,8 @@ Result<std::string> ExtractHiddenFileVia(PendingOutput output, const std::string
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::File)
             return Failure(Status::InvalidArgument, carrierPath);
-        const std::string name = SanitizedFileName(block.fileName);
-        const std::string target = ExtractionPath(folder, block);
-        auto dir = OpenFolder(folder.empty() ? std::string(".") : folder);
-        if (!dir)
-            return dir.error();
-        const int dirFd = dir->get();
-
-        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
-        if (!carrier)
-            return carrier.error();
-        const int carrierFd = carrier->file.fd.get();
-        if (auto error = VerifyStillUnlocked(carrierFd, carrier->size, carrierPath, block); !error)
-            return error;
-        if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
-            return error;
-
-        OutputFile out(dirFd);
-        if (const int error = out.Create(output); error != 0)
-            return Failure(Status::OpenFailed, target, error);
-        const auto copied = block.cipher == BlockCipher::Strong
-                                ? CopyStrongContent(carrierFd, carrierPath, block, out.fd(), target, context)
-                                : CopyContent(carrierFd, carrierPath, block, out.fd(), target, context);
-        if (!copied)
-            return copied;
-        if (Stopped(context))
-            return Failure(Status::Cancelled, target);
-        // The target may have changed while the content was copied.
-        if (auto error = CheckTarget(dirFd, name, target, carrier->file.info, overwrite); !error)
-            return error;
-        if (auto error = out.Place(name, target, overwrite); !error)
-            return error;
-        SyncFile(dirFd); // make the new name durable; the data itself is already flushed
-        return target;
+        return WriteInto(output, carrierPath, block, folder, SanitizedFileName(block.fileName),
+                         ExtractionPath(folder, block), overwrite, lockWait, context);
     });
 }
 
@@ -326,6 +326,22 @@ Result<std::string> ExtractHiddenFile(const std::string& carrierPath, const Unlo
                                       OperationContext* context)
 {
     return ExtractHiddenFileVia(PendingOutput::Unnamed, carrierPath, block, folder, overwrite, lockWait, context);
+}
+
+Result<std::string> WriteHiddenContent(const std::string& carrierPath, const UnlockedBlock& block,
+                                       const std::string& targetPath, bool overwrite, const LockWait& lockWait,
+                                       OperationContext* context)
+{
+    return GuardMemory([&]() -> Result<std::string> {
+        const auto cut = targetPath.rfind('/');
+        const std::string name = cut == std::string::npos ? targetPath : targetPath.substr(cut + 1);
+        if (name.empty() || name == "." || name == "..")
+            return Failure(Status::NotRegularFile, targetPath);
+        const std::string folder = cut == std::string::npos ? std::string() : cut == 0 ? std::string("/")
+                                                                                        : targetPath.substr(0, cut);
+        return WriteInto(PendingOutput::Unnamed, carrierPath, block, folder, name, targetPath, overwrite, lockWait,
+                         context);
+    });
 }
 
 } // namespace tavrisk::core

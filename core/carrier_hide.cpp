@@ -54,12 +54,12 @@ Error HideText(const std::string& carrierPath, std::string_view password, std::s
     });
 }
 
-Error HideFile(const std::string& carrierPath, std::string_view password, const std::string& filePath,
+Error HideFile(const std::string& carrierPath, std::string_view password, const FileToHide& file,
                BlockCipher cipher, const LockWait& lockWait)
 {
     return GuardMemory([&]() -> Error {
-        auto prepared = cipher == BlockCipher::Strong ? PrepareStrongFileBlock(password, filePath)
-                                                      : PrepareFileBlock(password, filePath);
+        auto prepared = cipher == BlockCipher::Strong ? PrepareStrongFileBlock(password, file)
+                                                      : PrepareFileBlock(password, file);
         return AppendPrepared(carrierPath, prepared, lockWait);
     });
 }

@@ -99,6 +99,21 @@ Result<OpenedFile> OpenRegularFile(const std::string& path, int flags)
     return opened;
 }
 
+Result<OpenedFile> AdoptRegularFile(int fd, const std::string& name)
+{
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return Failure(Status::OpenFailed, name, errno);
+    OpenedFile opened{UniqueFd(own), {}};
+    if (::fstat(own, &opened.info) != 0)
+        return Failure(Status::OpenFailed, name, errno);
+    if (!S_ISREG(opened.info.st_mode))
+        return Failure(Status::NotRegularFile, name);
+    if (const Status refused = PseudoCheck(name, own); refused != Status::Ok)
+        return Failure(refused, name);
+    return opened;
+}
+
 Result<UniqueFd> OpenFolder(const std::string& path)
 {
     int fd;

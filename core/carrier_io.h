@@ -54,6 +54,11 @@ bool IsPseudoFileSystem(long fileSystemMagic);
 // (PseudoFileSystem), before anything is read or written.
 Result<OpenedFile> OpenRegularFile(const std::string& path, int flags);
 
+// The same for a file someone else opened: a descriptor of our own on it
+// (fd stays open), refused unless it is a regular file outside the pseudo file
+// systems; errors carry name.
+Result<OpenedFile> AdoptRegularFile(int fd, const std::string& name);
+
 // Opens the folder itself (never a symbolic link's target file). A path that
 // exists but is no folder is NotAFolder; a folder of a pseudo file system is
 // PseudoFileSystem.

@@ -26,10 +26,17 @@ Result<CarrierProbe> ProbeCarrier(const std::string& carrierPath, const LockWait
 Error VisitBlocks(const std::string& carrierPath, const std::function<bool(const BlockSummary&)>& visit,
                   const LockWait& lockWait)
 {
+    return VisitBlocks(carrierPath, [](std::uint64_t) {}, visit, lockWait);
+}
+
+Error VisitBlocks(const std::string& carrierPath, const std::function<void(std::uint64_t size)>& onSize,
+                  const std::function<bool(const BlockSummary&)>& visit, const LockWait& lockWait)
+{
     return GuardMemory([&]() -> Error {
         auto carrier = OpenCarrierForReading(carrierPath, lockWait);
         if (!carrier)
             return carrier.error();
+        onSize(carrier->size);
         BlockChainWalker walker(carrier->file.fd.get(), carrier->size, carrierPath);
         for (;;) {
             auto block = walker.Next();

@@ -108,6 +108,17 @@ Error VerifyStillUnlocked(int fd, std::uint64_t size, const std::string& path, c
     return Success();
 }
 
+Result<ReadableCarrier> OpenStillUnlocked(const std::string& path, const UnlockedBlock& block,
+                                          const LockWait& lockWait)
+{
+    auto carrier = OpenCarrierForReading(path, lockWait);
+    if (!carrier)
+        return carrier.error();
+    if (auto error = VerifyStillUnlocked(carrier->file.fd.get(), carrier->size, path, block); !error)
+        return error;
+    return carrier;
+}
+
 } // namespace detail
 
 Result<UnlockedBlock> UnlockLastBlock(const std::string& carrierPath, std::string_view typedPassword,
@@ -129,12 +140,10 @@ Result<std::string> ReadHiddenText(const std::string& carrierPath, const Unlocke
     return GuardMemory([&]() -> Result<std::string> {
         if (block.kind != BlockKind::Text)
             return Failure(Status::InvalidArgument, carrierPath);
-        auto carrier = OpenCarrierForReading(carrierPath, lockWait);
+        auto carrier = OpenStillUnlocked(carrierPath, block, lockWait);
         if (!carrier)
             return carrier.error();
         const int fd = carrier->file.fd.get();
-        if (auto error = VerifyStillUnlocked(fd, carrier->size, carrierPath, block); !error)
-            return error;
         if (block.cipher == BlockCipher::Strong)
             return ReadStrongText(fd, carrierPath, block);
 

@@ -200,16 +200,16 @@ Result<PreparedBlock> PrepareStrongTextBlock(std::string_view password, std::str
     return block;
 }
 
-Result<PreparedBlock> PrepareStrongFileBlock(std::string_view password, const std::string& filePath)
+Result<PreparedBlock> PrepareStrongFileBlock(std::string_view password, const FileToHide& file)
 {
     if (auto error = CheckStrongPassword(password); !error)
         return error;
     PreparedBlock block;
-    if (auto error = OpenFileToHide(block, filePath); !error)
+    if (auto error = OpenFileToHide(block, file); !error)
         return error;
     const auto length = StrongBlockLength(2 + block.name.size() + static_cast<std::uint64_t>(block.source.info.st_size));
     if (!length)
-        return Failure(Status::PayloadTooLarge, filePath);
+        return Failure(Status::PayloadTooLarge, file.path);
     block.length = *length;
     if (auto error = DeriveInto(block, password); !error)
         return error;
@@ -339,26 +339,10 @@ Result<std::string> ReadStrongText(int fd, const std::string& path, const Unlock
     return text;
 }
 
-Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target, OperationContext* context)
+Error ForEachStrongContentPiece(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block,
+                                const std::function<Error(std::span<const std::uint8_t>)>& sink)
 {
-    std::uint64_t written = 0;
-    auto error = StreamContent(carrierFd, carrierPath, block, [&](std::span<const std::uint8_t> content) {
-        if (context && context->ShouldStop())
-            return Failure(Status::Cancelled, target);
-        if (const int writeError = WriteAllAt(targetFd, content, written); writeError != 0)
-            return Failure(Status::WriteFailed, target, writeError);
-        StartWriteback(targetFd, written, content.size());
-        written += content.size();
-        if (context)
-            context->Report(written, block.payloadLength);
-        return Success();
-    });
-    if (!error)
-        return error;
-    if (const int syncError = SyncFile(targetFd); syncError != 0)
-        return Failure(Status::WriteFailed, target, syncError);
-    return Success();
+    return StreamContent(carrierFd, carrierPath, block, sink);
 }
 
 } // namespace detail

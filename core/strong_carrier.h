@@ -8,13 +8,16 @@
 #include "core/carrier_block_writer.h"
 #include "core/carrier_unlocked.h"
 
+#include <functional>
+#include <span>
+
 namespace tavrisk::core::detail {
 
 // Errors: InvalidArgument (password not 8..1023 bytes, zero byte in text),
 // PayloadTooLarge, OutOfMemory (key derivation), and for a file NameTooLong
 // and those of OpenRegularFile.
 Result<PreparedBlock> PrepareStrongTextBlock(std::string_view password, std::string_view text);
-Result<PreparedBlock> PrepareStrongFileBlock(std::string_view password, const std::string& filePath);
+Result<PreparedBlock> PrepareStrongFileBlock(std::string_view password, const FileToHide& file);
 
 // The whole strong block at offset, no flush (see WriteBlockAt).
 Error WriteStrongBlockAt(int carrierFd, std::uint64_t offset, const PreparedBlock& block,
@@ -32,10 +35,10 @@ Error VerifyStrongStillUnlocked(int fd, std::uint64_t size, const std::string& p
 // The hidden text, once every chunk has been verified. DataDamaged otherwise.
 Result<std::string> ReadStrongText(int fd, const std::string& path, const UnlockedBlock& block);
 
-// Writes the decrypted content to targetFd from offset 0 and flushes it;
-// DataDamaged (with the carrier's path) when any chunk or the final tag fails,
-// Cancelled once context (when given) is asked to stop; progress goes to it.
-Error CopyStrongContent(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block, int targetFd,
-                        const std::string& target, OperationContext* context);
+// Decrypts every chunk in order and hands sink the content bytes of each (a
+// span into a buffer wiped after); DataDamaged (with the carrier's path) when
+// any chunk or the final tag fails, sink's error as it is.
+Error ForEachStrongContentPiece(int carrierFd, const std::string& carrierPath, const UnlockedBlock& block,
+                                const std::function<Error(std::span<const std::uint8_t>)>& sink);
 
 } // namespace tavrisk::core::detail

@@ -16,9 +16,10 @@ TAVRISK_PACKAGES=(
 )
 
 # The install and package tests (test.sh): the checkers of manual pages,
-# desktop entries, AppStream files and bash completions, and dpkg-shlibdeps.
+# desktop entries, AppStream files and bash completions, dpkg-shlibdeps, and
+# jq, the JSON reader the CLI tests check `info --json` with.
 TAVRISK_TEST_PACKAGES=(
-  man-db groff-base desktop-file-utils appstream bash-completion dpkg-dev
+  man-db groff-base desktop-file-utils appstream bash-completion dpkg-dev jq
 )
 
 # Only for the libFuzzer targets (.ci/run and fuzz/run-fuzz.sh).

@@ -15,7 +15,8 @@ protected:
     void HideFile(const std::string& content)
     {
         WriteFile(PathOf("plan.pdf"), content);
-        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("plan.pdf")}, "pw1234").exitCode, 0);
+        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("plan.pdf"), "--legacy"}, "pw1234").exitCode,
+                  0);
         std::filesystem::create_directory(PathOf("out"));
     }
 };
@@ -29,14 +30,14 @@ TEST_F(CliExtract, ExistingTargetIsKeptUnlessOverwriteIsGiven)
 
     const CliRun refused = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out")}, "pw1234");
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find(target), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, "tavrisk-cli: " + target + ": File exists. Use --overwrite to replace it\n");
     EXPECT_EQ(ReadFile(target), "existing version");
 
     const CliRun replaced =
         RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out"), "--overwrite"}, "pw1234");
     EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
-    EXPECT_EQ(replaced.out, "File successfully extracted to: " + target + "\n");
+    EXPECT_EQ(replaced.out, "");
+    EXPECT_EQ(replaced.err, "tavrisk-cli: " + Carrier() + ": File successfully extracted to: " + target + "\n");
     EXPECT_EQ(ReadFile(target), "hidden version");
     EXPECT_EQ(ReadFile(Carrier()), carrier);
 }
@@ -46,7 +47,8 @@ TEST_F(CliExtract, WithoutOutputDirTheFileGoesIntoTheCurrentFolder)
     HideFile("content");
     const CliRun run = RunCliWithPassword({"retrieve", Carrier()}, "pw1234", PathOf("out"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "File successfully extracted to: " + PathOf("out/plan.pdf") + "\n");
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + ": File successfully extracted to: " + PathOf("out/plan.pdf") +
+                           "\n");
     EXPECT_EQ(ReadFile(PathOf("out/plan.pdf")), "content");
 }
 
@@ -63,19 +65,20 @@ TEST_F(CliExtract, MissingOutputDirNamesItsPath)
     HideFile("content");
     const CliRun run = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("absent")}, "pw1234");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(PathOf("absent")), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tavrisk-cli: " + PathOf("absent") + ": Cannot open: No such file or directory\n");
 }
 
 TEST_F(CliExtract, RelativeFileToHideKeepsItsName)
 {
     WriteFile(PathOf("notes.md"), "# notes\n");
-    const CliRun hidden = RunCliWithPassword({"hide", "picture.jpg", "--file", "notes.md"}, "pw1234", Folder());
+    const CliRun hidden = RunCliWithPassword({"hide", "picture.jpg", "--file", "notes.md"}, "pw123456", Folder());
     ASSERT_EQ(hidden.exitCode, 0) << hidden.err;
     std::filesystem::create_directory(PathOf("out"));
 
-    const CliRun run = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out")}, "pw1234");
+    const CliRun run = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out")}, "pw123456");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "File successfully extracted to: " + PathOf("out/notes.md") + "\n");
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + ": File successfully extracted to: " + PathOf("out/notes.md") +
+                           "\n");
     EXPECT_EQ(ReadFile(PathOf("out/notes.md")), "# notes\n");
 }
 

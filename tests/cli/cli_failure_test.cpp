@@ -9,7 +9,7 @@
 namespace tavrisk::test {
 namespace {
 
-const std::string kInvalid = "Invalid password or no hidden data found. Please try again.\n";
+const std::string kInvalid = ": Invalid password or no hidden data found. Please try again.\n";
 
 struct LockedCase {
     const char* name;
@@ -29,13 +29,13 @@ TEST_P(CliLocked, NoDataAndWrongPasswordReadTheSame)
 {
     const LockedCase& c = GetParam();
     if (c.hideFirst) {
-        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "private"}, "right1").exitCode, 0);
+        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "private", "--legacy"}, "right1").exitCode, 0);
     }
     const std::string before = ReadFile(Carrier());
 
     const CliRun run = RunCliWithPassword({c.subcommand, Carrier()}, "wrong1");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, kInvalid);
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + kInvalid);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(Carrier()), before);
 }
@@ -50,11 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliTest, OlderBlockPasswordIsRefusedWhileANewerBlockIsLast)
 {
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "old"}, "older1").exitCode, 0);
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "new"}, "newer1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "old", "--legacy"}, "older1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "new", "--legacy"}, "newer1").exitCode, 0);
     const CliRun run = RunCliWithPassword({"retrieve", Carrier()}, "older1");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, kInvalid);
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + kInvalid);
 }
 
 TEST_F(CliTest, MissingCarrierNamesThePathAndTheReason)
@@ -67,10 +67,9 @@ TEST_F(CliTest, MissingCarrierNamesThePathAndTheReason)
         {"info", missing},
     };
     for (const auto& args : commands) {
-        const CliRun run = RunCli(args, "abcd\n");
+        const CliRun run = RunCli(args, "abcdefgh\n");
         EXPECT_EQ(run.exitCode, 1) << args[0];
-        EXPECT_NE(run.err.find(missing), std::string::npos) << args[0] << ": " << run.err;
-        EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.err, "tavrisk-cli: " + missing + ": Cannot open: No such file or directory\n") << args[0];
         EXPECT_FALSE(Exists(missing));
     }
 }
@@ -78,18 +77,18 @@ TEST_F(CliTest, MissingCarrierNamesThePathAndTheReason)
 TEST_F(CliTest, MissingFileToHideNamesItsPathAndLeavesTheCarrier)
 {
     const std::string missing = PathOf("absent.doc");
-    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--file", missing}, "abcd");
+    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--file", missing}, "abcdefgh");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tavrisk-cli: " + missing + ": Cannot open: No such file or directory\n");
     EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
 }
 
 TEST_F(CliTest, MissingTextFileNamesItsPath)
 {
     const std::string missing = PathOf("absent.txt");
-    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--text-file", missing}, "abcd");
+    const CliRun run = RunCliWithPassword({"hide", Carrier(), "--text-file", missing}, "abcdefgh");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tavrisk-cli: " + missing + ": Cannot open: No such file or directory\n");
     EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
 }
 
@@ -110,9 +109,9 @@ TEST_F(CliTest, EndlessTextFileRunsOutOfMemoryCleanly)
 
 TEST_F(CliTest, FolderAsCarrierIsRefused)
 {
-    const CliRun run = RunCliWithPassword({"hide", Folder(), "--text", "t"}, "abcd");
+    const CliRun run = RunCliWithPassword({"hide", Folder(), "--text", "t"}, "abcdefgh");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(Folder()), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Folder() + ": Not a regular file\n");
 }
 
 } // namespace

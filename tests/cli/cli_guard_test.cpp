@@ -25,17 +25,18 @@ namespace {
 TEST_F(CliTest, KernelFilesAreRefusedBeforeAnyIO)
 {
     WriteFile(PathOf("memo.txt"), "memo");
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt")}, "abcd").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt"), "--legacy"}, "abcd").exitCode, 0);
     const std::string before = ReadFile(Carrier());
     struct Case {
         std::vector<std::string> args;
         std::string refused;
     } cases[] = {
-        {{"hide", "/proc/self/comm", "--text", "x", "--password-stdin"}, "/proc/self/comm"},
+        {{"hide", "/proc/self/comm", "--text", "x", "--legacy", "--password-stdin"}, "/proc/self/comm"},
         {{"info", "/proc/self/comm"}, "/proc/self/comm"},
-        {{"hide", Carrier(), "--file", "/proc/self/status", "--password-stdin"}, "/proc/self/status"},
+        {{"hide", Carrier(), "--file", "/proc/self/status", "--legacy", "--password-stdin"}, "/proc/self/status"},
         {{"hide", Carrier(), "--text-file", "/proc/self/status", "--password-stdin"}, "/proc/self/status"},
         {{"retrieve", Carrier(), "--output-dir", "/proc/self", "--password-stdin"}, "/proc/self"},
+        {{"retrieve", Carrier(), "-o", "/proc/self/comm", "--overwrite", "--password-stdin"}, "/proc/self"},
         {{"info", "/sys/kernel/uevent_seqnum"}, "/sys/kernel/uevent_seqnum"},
     };
     for (const Case& c : cases) {
@@ -43,8 +44,8 @@ TEST_F(CliTest, KernelFilesAreRefusedBeforeAnyIO)
             continue;
         const CliRun run = RunCli(c.args, "abcd\n");
         EXPECT_EQ(run.exitCode, 1) << c.refused << ": " << run.err;
-        EXPECT_EQ(run.err, "'" + c.refused +
-                               "' belongs to the kernel (proc, sysfs or the like), not to a disk; refused, nothing "
+        EXPECT_EQ(run.err, "tavrisk-cli: " + c.refused +
+                               ": Belongs to the kernel (proc, sysfs or the like), not to a disk; refused, nothing "
                                "was changed\n")
             << run.err;
     }
@@ -74,16 +75,16 @@ private:
 
 TEST_F(CliTest, LockedCarrierIsWaitedForABoundedTimeThenRefused)
 {
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "kept"}, "abcd").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "kept", "--legacy"}, "abcd").exitCode, 0);
     const std::string before = ReadFile(Carrier());
     const HeldLock lock(Carrier());
     const std::string waiting =
-        "'" + Carrier() + "' is in use by another program; waiting up to 0.3 seconds for it to finish...\n";
-    const std::string refused =
-        "'" + Carrier() + "' is still in use by another program; nothing was changed. Try again once it is done\n";
+        "tavrisk-cli: " + Carrier() + ": In use by another program; waiting up to 0.3 seconds for it to finish...\n";
+    const std::string refused = "tavrisk-cli: " + Carrier() +
+                                ": Still in use by another program; nothing was changed. Try again once it is done\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"info", Carrier(), "--lock-wait", "0.3"},
-             {"hide", Carrier(), "--text", "more", "--lock-wait", "0.3", "--password-stdin"},
+             {"hide", Carrier(), "--text", "more", "--legacy", "--lock-wait", "0.3", "--password-stdin"},
              {"retrieve", Carrier(), "--lock-wait", "0.3", "--password-stdin"},
              {"remove", Carrier(), "--lock-wait", "0.3", "--password-stdin"},
          }) {
@@ -120,7 +121,7 @@ TEST_F(CliTest, LockLetGoDuringTheWaitLetsTheCommandRun)
             break;
         told.append(buffer, static_cast<std::size_t>(got));
     }
-    EXPECT_NE(told.find("is in use by another program; waiting up to 60 seconds"), std::string::npos) << told;
+    EXPECT_NE(told.find(": In use by another program; waiting up to 60 seconds"), std::string::npos) << told;
     lock.Release();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -1,6 +1,7 @@
-// What the tool prints: standard output that cannot be written is a failure
-// with its reason, and nothing that came from a carrier can drive the
-// terminal (escape sequences in stored names and texts are shown escaped).
+// What the tool prints: standard output carries only data, and when it
+// cannot be written that is a failure with its reason; nothing that came from
+// a carrier can drive the terminal (escape sequences in stored names and
+// texts are shown escaped).
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_test_files.h"
@@ -22,34 +23,60 @@ void AppendBlock(const std::string& carrier, const std::vector<std::uint8_t>& bl
     WriteFile(carrier, ReadFile(carrier) + std::string(block.begin(), block.end()));
 }
 
-TEST_F(CliTest, EveryCommandFailsWhenItsOutputCannotBeWritten)
+// Standard output on a full disk: the commands whose data goes there fail
+// with the reason; those that only tell what they did succeed, since what
+// they tell goes to standard error.
+TEST_F(CliTest, OnlyDataGoesToStandardOutput)
 {
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "some text"}, "textpw").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "some text", "--legacy"}, "textpw").exitCode, 0);
     const std::string withText = ReadFile(Carrier());
     WriteFile(PathOf("memo.txt"), "memo");
     const std::string second = PathOf("second.jpg");
     WriteFile(second, TinyJpeg());
-    ASSERT_EQ(RunCliWithPassword({"hide", second, "--file", PathOf("memo.txt")}, "filepw").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", second, "--file", PathOf("memo.txt"), "--legacy"}, "filepw").exitCode, 0);
     std::filesystem::create_directory(PathOf("out"));
 
     struct Case {
         std::vector<std::string> args;
         std::string input;
+        bool writesData;
     } cases[] = {
-        {{"info", Carrier()}, ""},
-        {{"--help"}, ""},
-        {{"retrieve", Carrier(), "--password-stdin"}, "textpw\n"},
-        {{"retrieve", second, "--output-dir", PathOf("out"), "--password-stdin"}, "filepw\n"},
-        {{"hide", Carrier(), "--text", "more", "--password-stdin"}, "morepw\n"},
-        {{"remove", Carrier(), "--password-stdin"}, "morepw\n"},
+        {{"info", Carrier()}, "", true},
+        {{"info", Carrier(), "--json"}, "", true},
+        {{"--help"}, "", true},
+        {{"retrieve", Carrier(), "--password-stdin"}, "textpw\n", true},
+        {{"retrieve", second, "-o", "-", "--password-stdin"}, "filepw\n", true},
+        {{"retrieve", second, "--output-dir", PathOf("out"), "--password-stdin"}, "filepw\n", false},
+        {{"hide", Carrier(), "--text", "more", "--legacy", "--password-stdin"}, "morepw\n", false},
+        {{"remove", Carrier(), "--password-stdin"}, "morepw\n", false},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCliWithStdout("/dev/full", c.args, c.input);
-        EXPECT_EQ(run.exitCode, 1) << c.args[0] << ": " << run.err;
-        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << c.args[0] << ": " << run.err;
+        if (c.writesData) {
+            EXPECT_EQ(run.exitCode, 1) << c.args[0] << ": " << run.err;
+            EXPECT_EQ(run.err, "tavrisk-cli: Cannot write to standard output: No space left on device\n") << c.args[0];
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+            EXPECT_EQ(run.err.rfind("tavrisk-cli: ", 0), 0u) << c.args[0] << ": " << run.err;
+        }
     }
     // What the commands did stays done: the hide and the remove both ran.
     EXPECT_EQ(ReadFile(Carrier()), withText);
+    EXPECT_EQ(ReadFile(PathOf("out/memo.txt")), "memo");
+}
+
+// The issue's own case: the newest block is a file, standard output is
+// redirected to a file, and that file stays empty.
+TEST_F(CliTest, ExtractingAFileWritesNothingToStandardOutput)
+{
+    WriteFile(PathOf("memo.txt"), "memo");
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt"), "--legacy"}, "filepw").exitCode, 0);
+    std::filesystem::create_directory(PathOf("out"));
+    const CliRun run = RunCliWithStdout(PathOf("notes.txt"),
+                                        {"retrieve", Carrier(), "--output-dir", PathOf("out"), "--password-stdin"},
+                                        "filepw\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(PathOf("notes.txt")), "");
     EXPECT_EQ(ReadFile(PathOf("out/memo.txt")), "memo");
 }
 
@@ -60,10 +87,11 @@ TEST_F(CliTest, StoredNameWithControlCharactersCannotDriveTheTerminal)
     const CliRun run = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out")}, "abcd");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string written = "notes.txt_]52;c;SGVsbG8=_";
-    EXPECT_EQ(run.out, "File successfully extracted to: " + PathOf("out/" + written) + "\n");
+    EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + ": File successfully extracted to: " + PathOf("out/" + written) +
+                           "\n");
     EXPECT_EQ(ReadFile(PathOf("out/" + written)), "hi");
 
-    // Printed again when it exists: the message quotes the name, still without a control byte.
+    // Printed again when it exists: the message names it, still without a control byte.
     const CliRun again = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out")}, "abcd");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.err.find('\x1b'), std::string::npos) << again.err;
@@ -88,6 +116,23 @@ TEST_F(CliTest, RetrievedTextIsEscapedOnATerminalAndExactInAPipe)
     EXPECT_NE(shown.out.find("line one\r\r\n\tline two \\x1B]52;c;SGVsbG8=\\x07 \\u009B2J \\xFF over\\x0Dwritten"),
               std::string::npos)
         << shown.out;
+}
+
+// A text longer than the pieces it is read and shown in: a character and a
+// Windows line end that fall across a piece's end are shown as they are.
+TEST_F(CliTest, LongTextShownOnATerminalKeepsWhatFallsAcrossPieces)
+{
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::string text(2 * kMiB + 8, 'a');
+    text.replace(kMiB - 1, 2, "\r\n");       // CR LF across the first piece's end
+    text.replace(2 * kMiB - 1, 2, "\xC3\xA9"); // é across the second's
+    AppendBlock(Carrier(), core::BuildTextBlock("abcd", text));
+
+    const CliRun shown = RunCliOnTerminal({"retrieve", Carrier()}, {{"Password: ", "abcd\n"}});
+    ASSERT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.out.find("a\xC3\xA9" "a"), std::string::npos);
+    EXPECT_NE(shown.out.find("a\r\r\na"), std::string::npos); // the terminal makes \n \r\n
+    EXPECT_EQ(shown.out.find("\\x"), std::string::npos);
 }
 
 // Two million blocks of 14 bytes (a 28 MB picture): the listing is printed as
@@ -129,11 +174,11 @@ TEST_F(CliTest, InfoOnMillionsOfTinyBlocksRunsInBoundedMemory)
 TEST_F(CliTest, OutputFolderThatIsAFileIsNotAFolder)
 {
     WriteFile(PathOf("memo.txt"), "memo");
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt")}, "abcd").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt"), "--legacy"}, "abcd").exitCode, 0);
     WriteFile(PathOf("plain.txt"), "plain");
     const CliRun run = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("plain.txt")}, "abcd");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "'" + PathOf("plain.txt") + "' is not a folder\n");
+    EXPECT_EQ(run.err, "tavrisk-cli: " + PathOf("plain.txt") + ": Not a folder\n");
     EXPECT_EQ(ReadFile(PathOf("plain.txt")), "plain");
 }
 

@@ -23,8 +23,10 @@ protected:
         if (::setxattr(Carrier().c_str(), "user.probe", "1", 1, 0) != 0)
             GTEST_SKIP() << "no extended attributes here: no note can be planted";
         ::removexattr(Carrier().c_str(), "user.probe");
-        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "the older text"}, "older1").exitCode, 0);
-        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "the newer text"}, "newer1").exitCode, 0);
+        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "the older text", "--legacy"}, "older1").exitCode,
+                  0);
+        ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "the newer text", "--legacy"}, "newer1").exitCode,
+                  0);
         m_before = ReadFile(Carrier());
     }
     std::string m_before;
@@ -51,7 +53,7 @@ TEST_F(CliPlantedNote, EveryCommandLeavesEveryByteOnTheOriginalAndOnACopy)
         {"info after a note copying over the image",
          "replace 0 14 " + std::to_string(m_before.size() - newest) + " " + std::to_string(newest), {"info"}, "", 0},
         {"remove under a wrong password", "append 0 4611686018427387904", {"remove"}, "wrong1", 1},
-        {"hide", "append " + image + " " + size, {"hide", "--text", "a third"}, "third1", 0},
+        {"hide", "append " + image + " " + size, {"hide", "--text", "a third", "--legacy"}, "third1", 0},
     };
     for (const Case& c : cases) {
         for (const bool copy : {false, true}) {

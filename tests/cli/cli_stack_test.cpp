@@ -23,8 +23,9 @@ TEST_F(CliTest, StackedBlocksAreRetrievedAndRemovedNewestFirst)
     const std::string payload = "file content\n";
     WriteFile(PathOf("memo.txt"), payload);
 
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "older"}, "first1").exitCode, 0);
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt")}, "second2").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "older", "--legacy"}, "first1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt"), "--legacy"}, "second2").exitCode,
+              0);
 
     // text block: n + t + 14; file block: n + m + f + 15
     const std::size_t textLength = 6 + 5 + 14;
@@ -39,12 +40,15 @@ TEST_F(CliTest, StackedBlocksAreRetrievedAndRemovedNewestFirst)
     std::filesystem::create_directory(PathOf("out"));
     const CliRun extracted = RunCliWithPassword({"retrieve", Carrier(), "--output-dir", PathOf("out/")}, "second2");
     ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
-    EXPECT_EQ(extracted.out, "File successfully extracted to: " + PathOf("out/memo.txt") + "\n");
+    EXPECT_EQ(extracted.err,
+              "tavrisk-cli: " + Carrier() + ": File successfully extracted to: " + PathOf("out/memo.txt") + "\n");
     EXPECT_EQ(ReadFile(PathOf("out/memo.txt")), payload);
 
     const CliRun removed = RunCliWithPassword({"remove", Carrier()}, "second2");
     ASSERT_EQ(removed.exitCode, 0) << removed.err;
-    EXPECT_EQ(removed.out, "Done!! All hidden text or file has been removed from " + Carrier() + "\n");
+    EXPECT_EQ(removed.out, "");
+    EXPECT_EQ(removed.err,
+              "tavrisk-cli: " + Carrier() + ": Done!! All hidden text or file has been removed from " + Carrier() + "\n");
     EXPECT_EQ(RunCli({"info", Carrier()}).out, InfoLine(1, "legacy text", image, textLength));
 
     const CliRun older = RunCliWithPassword({"retrieve", Carrier()}, "first1");
@@ -61,7 +65,7 @@ TEST_F(CliTest, StackedBlocksAreRetrievedAndRemovedNewestFirst)
 
 TEST_F(CliTest, InfoReadsAnyTypeByteOtherThanTextAsFile)
 {
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "abc"}, "pass1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "abc", "--legacy"}, "pass1").exitCode, 0);
     std::string carrier = ReadFile(Carrier());
     carrier[TinyJpeg().size()] = '7';  // the type byte is stored plain
     WriteFile(Carrier(), carrier);

@@ -1,5 +1,6 @@
-// hide --strong: its password rule, a strong text and file that come back
-// only under their password, and info telling strong blocks from legacy ones.
+// The strong kind, written by hide unless --legacy is given: its password
+// rule, a strong text and file that come back only under their password, and
+// info telling strong blocks from legacy ones.
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_test_files.h"
@@ -10,30 +11,36 @@
 namespace tavrisk::test {
 namespace {
 
-constexpr const char* kInvalid = "Invalid password or no hidden data found. Please try again.\n";
 
 TEST_F(CliTest, StrongPasswordRule)
 {
     for (const std::string& password : {std::string("seven77"), std::string(1024, 'p')}) {
-        const CliRun run = RunCliWithPassword({"hide", Carrier(), "--text", "x", "--strong"}, password);
-        EXPECT_EQ(run.exitCode, 2) << password.size();
-        EXPECT_NE(run.err.find("at least 8 characters for strong encryption"), std::string::npos) << run.err;
+        for (const bool byDefault : {true, false}) {
+            std::vector<std::string> args = {"hide", Carrier(), "--text", "x"};
+            if (!byDefault)
+                args.push_back("--strong");
+            const CliRun run = RunCliWithPassword(args, password);
+            EXPECT_EQ(run.exitCode, 2) << password.size();
+            EXPECT_EQ(run.err, "tavrisk-cli: Please enter a password of at least 8 characters for strong encryption "
+                               "(at most 1023 bytes)\n");
+        }
     }
     EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
-    // Eight bytes after trimming pass; a legacy hide still takes at most 12.
-    EXPECT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "x", "--strong"}, "  eight888  ").exitCode, 0);
-    EXPECT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "x"}, "thirteen13131").exitCode, 2);
+    // Eight and 1023 bytes after trimming pass; a legacy hide still takes at most 12.
+    EXPECT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "x"}, "  eight888  ").exitCode, 0);
+    EXPECT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "x"}, std::string(1023, 'p')).exitCode, 0);
+    EXPECT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "x", "--legacy"}, "thirteen13131").exitCode, 2);
 }
 
 TEST_F(CliTest, StrongTextAndFileRoundTripAndInfo)
 {
     const std::size_t image = TinyJpeg().size();
     WriteFile(PathOf("memo.txt"), "file content\n");
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "older"}, "first1").exitCode, 0);
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "older", "--legacy"}, "first1").exitCode, 0);
     ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--file", PathOf("memo.txt"), "--strong"}, "strong file pw")
                   .exitCode,
               0);
-    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "secret plan", "--strong"}, "strong text pw").exitCode,
+    ASSERT_EQ(RunCliWithPassword({"hide", Carrier(), "--text", "secret plan"}, "strong text pw").exitCode,
               0);
 
     // header 51, kind 1, text 11, one chunk's 17, trailer 12; the file block
@@ -57,7 +64,8 @@ TEST_F(CliTest, StrongTextAndFileRoundTripAndInfo)
     for (const char* wrong : {"strong text p", "strong file pw", "first1"}) {
         const CliRun run = RunCliWithPassword({"retrieve", Carrier()}, wrong);
         EXPECT_EQ(run.exitCode, 1) << wrong;
-        EXPECT_EQ(run.err, kInvalid) << wrong;
+        EXPECT_EQ(run.err, "tavrisk-cli: " + Carrier() + ": Invalid password or no hidden data found. Please try again.\n")
+            << wrong;
         EXPECT_EQ(RunCliWithPassword({"remove", Carrier()}, wrong).exitCode, 1) << wrong;
     }
     EXPECT_EQ(ReadFile(Carrier()), before);

@@ -1,4 +1,5 @@
-// Usage errors end with status 2 before anything is read or written.
+// Usage errors end with status 2 before anything is read or written, and
+// say so on stderr under the program's name.
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_test_files.h"
@@ -41,7 +42,7 @@ TEST_P(CliUsage, EndsWithStatusTwoAndTouchesNothing)
 
     const CliRun run = RunCli(args, c.input);
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.rfind("tavrisk-cli: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.expectedInMessage), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(Carrier()), TinyJpeg());
 }
@@ -56,20 +57,46 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HideWithTwoSources",
                   {"hide", kCarrier, "--text", "a", "--file", "/etc/hostname", "--password-stdin"}, "abcd\n", ""},
         UsageCase{"PasswordOnCommandLine", {"hide", kCarrier, "--text", "a", "--password", "abcd"}, "", ""},
-        UsageCase{"PasswordThreeBytes", {"hide", kCarrier, "--text", "a", "--password-stdin"}, "abc\n",
-                  "between 4 and 12"},
-        UsageCase{"PasswordThirteenBytes", {"hide", kCarrier, "--text", "a", "--password-stdin"},
+        UsageCase{"LegacyPasswordThreeBytes", {"hide", kCarrier, "--text", "a", "--legacy", "--password-stdin"},
+                  "abc\n", "between 4 and 12"},
+        UsageCase{"LegacyPasswordThirteenBytes", {"hide", kCarrier, "--text", "a", "--legacy", "--password-stdin"},
                   "abcdefghijklm\n", "between 4 and 12"},
-        UsageCase{"PasswordShortAfterTrimming", {"hide", kCarrier, "--text", "a", "--password-stdin"},
-                  "   abc   \n", "between 4 and 12"},
+        UsageCase{"LegacyPasswordShortAfterTrimming",
+                  {"hide", kCarrier, "--text", "a", "--legacy", "--password-stdin"}, "   abc   \n",
+                  "between 4 and 12"},
+        UsageCase{"StrongByDefaultPasswordSevenBytes", {"hide", kCarrier, "--text", "a", "--password-stdin"},
+                  "abcdefg\n", "at least 8 characters"},
+        UsageCase{"StrongAndLegacyTogether",
+                  {"hide", kCarrier, "--text", "a", "--strong", "--legacy", "--password-stdin"}, "abcdefgh\n",
+                  "excludes"},
         UsageCase{"BlankPasswordToRetrieve", {"retrieve", kCarrier, "--password-stdin"}, " \t\r\n",
                   "Please enter a password."},
         UsageCase{"NoPasswordLineAtAll", {"remove", kCarrier, "--password-stdin"}, "",
                   "Please enter a password."},
-        UsageCase{"HideWithoutTerminalOrPasswordStdin", {"hide", kCarrier, "--text", "a"}, "abcd\n",
+        UsageCase{"HideWithoutTerminalOrPasswordOption", {"hide", kCarrier, "--text", "a"}, "abcdefgh\n",
+                  "no terminal to ask for the password on: give it with --password-file, --password-fd or "
                   "--password-stdin"},
-        UsageCase{"RetrieveWithoutTerminalOrPasswordStdin", {"retrieve", kCarrier}, "abcd\n",
+        UsageCase{"RetrieveWithoutTerminalOrPasswordOption", {"retrieve", kCarrier}, "abcd\n",
                   "--password-stdin"},
+        UsageCase{"TwoPasswordOrigins", {"retrieve", kCarrier, "--password-stdin", "--password-file", "pw"},
+                  "abcd\n", "excludes"},
+        UsageCase{"NegativePasswordDescriptor", {"remove", kCarrier, "--password-fd", "-1"}, "", "--password-fd"},
+        UsageCase{"PasswordStdinWithTextFromStdin", {"hide", kCarrier, "--text-file", "-", "--password-stdin"},
+                  "abcdefgh\ntext\n", "The data comes on standard input, so the password cannot"},
+        UsageCase{"PasswordFileDashWithFileFromStdin",
+                  {"hide", kCarrier, "--file", "-", "--name", "a.bin", "--password-file", "-"}, "abcdefgh\nbytes",
+                  "The data comes on standard input, so the password cannot"},
+        UsageCase{"PasswordDescriptorZeroWithFileFromStdin",
+                  {"hide", kCarrier, "--file", "-", "--name", "a.bin", "--password-fd", "0"}, "abcdefgh\nbytes",
+                  "The data comes on standard input, so the password cannot"},
+        UsageCase{"FileFromStdinWithoutName", {"hide", kCarrier, "--file", "-"}, "bytes", "--file - needs --name"},
+        UsageCase{"NameWithAFolder", {"hide", kCarrier, "--file", "-", "--name", "sub/a.bin"}, "bytes",
+                  "--name takes a file name without a folder"},
+        UsageCase{"NameWithoutFile", {"hide", kCarrier, "--text", "a", "--name", "a.bin", "--password-stdin"},
+                  "abcdefgh\n", "--name"},
+        UsageCase{"OutputAndOutputDirTogether",
+                  {"retrieve", kCarrier, "-o", "a.txt", "--output-dir", ".", "--password-stdin"}, "abcd\n",
+                  "excludes"},
         UsageCase{"EmptyText", {"hide", kCarrier, "--text", "", "--password-stdin"}, "abcd\n", "empty"},
         UsageCase{"TextWithZeroByte", {"hide", kCarrier, "--text-file", kZeroText, "--password-stdin"},
                   "abcd\n", "zero byte"}),
@@ -89,10 +116,10 @@ void PrintTo(const PasswordLengthCase& c, std::ostream* os)
 
 class CliNewPasswordLength : public CliTest, public ::testing::WithParamInterface<PasswordLengthCase> {};
 
-TEST_P(CliNewPasswordLength, AcceptsFourToTwelveBytesAfterTrimming)
+TEST_P(CliNewPasswordLength, LegacyAcceptsFourToTwelveBytesAfterTrimming)
 {
     const PasswordLengthCase& c = GetParam();
-    const CliRun run = RunCli({"hide", Carrier(), "--text", "t", "--password-stdin"}, c.typed + "\n");
+    const CliRun run = RunCli({"hide", Carrier(), "--text", "t", "--legacy", "--password-stdin"}, c.typed + "\n");
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(ReadFile(Carrier()) == TinyJpeg(), c.exitCode != 0);
 }
@@ -105,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordLengthCase{"TwelveInsideBlanks", "    abcdefghijkl    ", 0},
                       PasswordLengthCase{"InnerBlankCounts", "ab cdefghijkl", 2}),
     [](const ::testing::TestParamInfo<PasswordLengthCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, HideHelpTellsTheKindsTheirPasswordsAndTheRiskOfText)
+{
+    const CliRun run = RunCli({"hide", "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* told : {"process list", "Strong encryption, the default", "8 to 1023 bytes", "--legacy",
+                             "4 to 12 bytes", "--name NAME", "- for standard input"})
+        EXPECT_NE(run.out.find(told), std::string::npos) << told << "\n" << run.out;
+}
 
 TEST_F(CliTest, HelpListsTheSubcommandsAndSucceeds)
 {

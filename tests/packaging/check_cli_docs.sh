@@ -71,13 +71,18 @@ expect_eq "$(complete_line tavrisk-cli re)" "remove retrieve " "a command's star
 expect_eq "$(complete_line tavrisk-cli hide '')" "a.jpg b.GIF c.bmp folder " "the carrier: pictures and folders"
 expect_eq "$(complete_line tavrisk-cli hide a.jpg --te)" "--text --text-file " "options after the carrier"
 expect_eq "$(complete_line tavrisk-cli hide a.jpg '')" \
-  "--file --help --lock-wait --password-stdin --strong --text --text-file " "options once the carrier is there"
+  "--file --help --legacy --lock-wait --name --password-fd --password-file --password-stdin --quiet --strong --text --text-file " \
+  "options once the carrier is there"
 expect_eq "$(complete_line tavrisk-cli hide a.jpg --file '')" "a.jpg b.GIF c.bmp folder notes.txt " \
   "any file after --file"
 expect_eq "$(complete_line tavrisk-cli hide --text 'a.jpg' '')" "a.jpg b.GIF c.bmp folder " \
   "a text value is not the carrier"
 expect_eq "$(complete_line tavrisk-cli hide a.jpg --text '')" "" "nothing to offer for a text"
 expect_eq "$(complete_line tavrisk-cli retrieve a.jpg --output-dir '')" "folder " "folders after --output-dir"
-expect_eq "$(complete_line tavrisk-cli info a.jpg -)" "--help --lock-wait " "info's options"
+expect_eq "$(complete_line tavrisk-cli info a.jpg -)" "--help --json --lock-wait --quiet " "info's options"
+expect_eq "$(complete_line tavrisk-cli info a.jpg '')" "a.jpg b.GIF c.bmp folder " "info's further carriers"
+expect_eq "$(complete_line tavrisk-cli retrieve a.jpg -o '')" "a.jpg b.GIF c.bmp folder notes.txt " \
+  "any file after -o"
+expect_eq "$(complete_line tavrisk-cli hide a.jpg --name '')" "" "nothing to offer for a name"
 
 finish

@@ -26,9 +26,9 @@ check "$(tavrisk --version)" "tavrisk $version" "tavrisk --version"
 cd "$(mktemp -d)"
 printf 'BM' >picture.bmp
 head -c 64 /dev/zero >>picture.bmp
-printf 'sesame42\n' | tavrisk-cli hide picture.bmp --text "hidden words" --password-stdin >/dev/null
+printf 'sesame42\n' | tavrisk-cli hide picture.bmp --text "hidden words" --legacy --password-stdin
 check "$(printf 'sesame42\n' | tavrisk-cli retrieve picture.bmp --password-stdin)" "hidden words" "legacy round trip"
-printf 'correct horse\n' | tavrisk-cli hide picture.bmp --text "strong words" --strong --password-stdin >/dev/null
+printf 'correct horse\n' | tavrisk-cli hide picture.bmp --text "strong words" --password-stdin -q
 check "$(printf 'correct horse\n' | tavrisk-cli retrieve picture.bmp --password-stdin)" "strong words" \
   "strong round trip"
 

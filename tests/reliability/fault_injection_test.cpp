@@ -429,7 +429,7 @@ TEST_F(FaultInjection, CliReportsInjectedFailures)
 {
     const std::string carrier = CarrierWithABlock();
     const Bytes before = ReadAll(carrier);
-    const auto limited = RunCli({"hide", carrier, "--text", "a text too far", "--password-stdin"}, "pw1234\n",
+    const auto limited = RunCli({"hide", carrier, "--text", "a text too far", "--legacy", "--password-stdin"}, "pw1234\n",
                                 before.size() + 10);
     if (!limited)
         GTEST_SKIP() << "tavrisk-cli is not built here";
@@ -437,7 +437,8 @@ TEST_F(FaultInjection, CliReportsInjectedFailures)
     EXPECT_NE(limited->err.find(carrier), std::string::npos) << limited->err;
     ExpectUnchanged(carrier, before, "cli hide under a file-size limit");
 
-    const auto unreadable = RunCli({"hide", carrier, "--file", "/proc/self/mem", "--password-stdin"}, "pw1234\n");
+    const auto unreadable = RunCli({"hide", carrier, "--file", "/proc/self/mem", "--legacy", "--password-stdin"},
+                                   "pw1234\n");
     ASSERT_TRUE(unreadable);
     EXPECT_EQ(unreadable->exitCode, 1);
     EXPECT_NE(unreadable->err.find("/proc/self/mem"), std::string::npos) << unreadable->err;
