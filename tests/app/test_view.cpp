@@ -1,5 +1,6 @@
 // The image view: the fit arithmetic, the kept picture following the file on
-// disk, and the load-failure message (after the paint, one at a time).
+// disk, decoding off the UI thread, and the load-failure message (after the
+// paint, one at a time).
 
 #include "app_test_support.h"
 
@@ -38,6 +39,15 @@ public:
 QRgb PixelAt(CTavriskView& view, int x, int y)
 {
     return view.grab().toImage().pixel(x, y);
+}
+
+// Waits until no decode of the view's picture is under way and its outcome
+// has been handled.
+bool DecodeSettled(CTavriskView& view)
+{
+    const bool settled = QTest::qWaitFor([&] { return !view.GetDocument()->IsPictureDecoding(); });
+    SettleEvents();
+    return settled;
 }
 } // namespace
 
@@ -97,8 +107,7 @@ void TestView::drawsFittedAtTopLeft()
     view.resize(400, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.repaint();
-    QCOMPARE(view.lastDrawnSize(), QSize(400, 299));
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(400, 299));  // drawn once decoded
     QCOMPARE(PixelAt(view, 0, 0), qRgb(255, 0, 0));
     QCOMPARE(PixelAt(view, 399, 298), qRgb(255, 0, 0));
     QVERIFY(PixelAt(view, 399, 299) != qRgb(255, 0, 0));  // the erased background
@@ -141,6 +150,7 @@ void TestView::keepsPictureUntilFileChanges()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(20, 20));
     view.repaint();
     view.repaint();
     QCOMPARE(document.pictureCache().DecodeCount(), 1);  // kept between paints
@@ -163,7 +173,8 @@ void TestView::keepsPictureUntilFileChanges()
     }
     view.repaint();
     QCOMPARE(document.pictureCache().DecodeCount(), 2);
-    QCOMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
+    QTRY_COMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
+    QCOMPARE(document.pictureCache().DecodeCount(), 2);
     QVERIFY(ui.messages().isEmpty());
 }
 
@@ -182,14 +193,12 @@ void TestView::failureShownAfterPaintOncePerPaint()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    SettleEvents();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     const qsizetype before = ui.messages().size();
 
     view.repaint();
     QCOMPARE(ui.messages().size(), before);  // never from inside the paint
-    SettleEvents();
-    QCOMPARE(ui.messages().size(), before + 1);
+    QTRY_COMPARE(ui.messages().size(), before + 1);  // once the decode has failed
     const UiCall box = ui.calls(UiCallKind::MessageBox).last();
     QCOMPARE(box.text, QStringLiteral("Failed to load image file: '") + path
                            + QStringLiteral("'\nThe file may be in use by another application."));
@@ -199,15 +208,14 @@ void TestView::failureShownAfterPaintOncePerPaint()
     // Two paints before the message could show: one message.
     view.repaint();
     view.repaint();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     QCOMPARE(ui.messages().size(), before + 2);
 
     // Once the file loads again, the next paint shows it and nothing else.
     QVERIFY(WritePicture(path, 10, 10, Qt::green));
     view.repaint();
-    SettleEvents();
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(10, 10));
     QCOMPARE(ui.messages().size(), before + 2);
-    QCOMPARE(view.lastDrawnSize(), QSize(10, 10));
 }
 
 void TestView::failureNeverStacks()
@@ -220,14 +228,13 @@ void TestView::failureNeverStacks()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    SettleEvents();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     const qsizetype before = ui.messages().size();
 
     ui.view = &view;
     view.repaint();
-    SettleEvents();
-    SettleEvents();
+    QTRY_COMPARE(ui.messages().size(), before + 1);
+    QVERIFY(DecodeSettled(view));
     // The paint while the box was up added no second box, now or after.
     QCOMPARE(ui.maxDepth, 1);
     QCOMPARE(ui.messages().size(), before + 1);
@@ -235,8 +242,7 @@ void TestView::failureNeverStacks()
     // A later paint, the file still missing: the message again.
     ui.view = nullptr;
     view.repaint();
-    SettleEvents();
-    QCOMPARE(ui.messages().size(), before + 2);
+    QTRY_COMPARE(ui.messages().size(), before + 2);
 }
 
 QTEST_MAIN(TestView)

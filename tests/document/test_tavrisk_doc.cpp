@@ -242,13 +242,19 @@ private slots:
     }
 
     // The data-entry dialog previews the picture the view shows: the
-    // document's one decoded picture, handed over, never decoded again.
+    // document's one decoded picture, handed over, never decoded again. The
+    // picture is decoded off the UI thread; a dialog that comes while it is
+    // under way gets the cache it will come from.
     void dialogsShareTheDocumentsPicture()
     {
         ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
-        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();  // as the view's paint asks
+        QSignalSpy decoded(&doc, &CTavriskDoc::pictureDecoded);
+        QVERIFY(!doc.GetPicture());  // as the view's first paint asks: under way
+        QVERIFY(doc.IsPictureDecoding());
+        QVERIFY(decoded.wait());
+        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();
         QVERIFY(shown);
         QCOMPARE(shown->GetWidth(), 3);
 
@@ -258,14 +264,20 @@ private slots:
         QCOMPARE(ui.hideDataRequests().value(0).picture, shown);
         QCOMPARE(doc.pictureCache().DecodeCount(), 1);
 
-        // The block changed the file, so the replace dialog gets the picture
-        // decoded afresh once, the same the view shows from then on.
+        // The block changed the file, so the replace dialog's request starts
+        // one fresh decode and names where the picture will come from; the
+        // view shows that same picture from then on.
         ui.answerPassword(QStringLiteral("sixsix"));
         ui.cancelHideData();
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        const std::shared_ptr<const CDibImage> replaced = ui.hideDataRequests().value(1).picture;
+        const HideDataRequest replace = ui.hideDataRequests().value(1);
+        QVERIFY(!replace.picture);
+        QCOMPARE(replace.pictureSource, &doc.pictureCache());
+        QVERIFY(decoded.wait());
+        const std::shared_ptr<const CDibImage> replaced = doc.pictureCache().Current();
         QVERIFY(replaced);
+        QVERIFY(replaced != shown);
         QCOMPARE(doc.GetPicture(), replaced);
         QCOMPARE(doc.pictureCache().DecodeCount(), 2);
     }
