@@ -3,6 +3,7 @@
 // paint, one at a time).
 
 #include "app_test_support.h"
+#include "held_decodes.h"
 
 #include "document/tavrisk_doc.h"
 #include "document/tavrisk_view.h"
@@ -59,6 +60,7 @@ private slots:
     void fit();
     void drawsFittedAtTopLeft();
     void emptyPathDrawsNothing();
+    void decodesOffTheUiThreadAndPaintsWhenReady();
     void keepsPictureUntilFileChanges_data();
     void keepsPictureUntilFileChanges();
     void failureShownAfterPaintOncePerPaint();
@@ -127,6 +129,36 @@ void TestView::emptyPathDrawsNothing()
     QCoreApplication::processEvents();
     QCOMPARE(view.lastDrawnSize(), QSize());
     QCOMPARE(document.pictureCache().DecodeCount(), 0);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+// The paint never waits for the picture: while its decode waits its turn the
+// window is painted (blank) and resized as often as asked, with one decode
+// under way; once the picture is ready the view draws it by itself.
+void TestView::decodesOffTheUiThreadAndPaintsWhenReady()
+{
+    const QString path = m_files.filePath(QStringLiteral("later.bmp"));
+    QVERIFY(WritePicture(path, 30, 20, Qt::red));
+    ScriptedDocumentUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    HeldDecodes held;
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    QCOMPARE(view.lastDrawnSize(), QSize());
+    QVERIFY(document.IsPictureDecoding());
+    view.resize(120, 90);
+    view.repaint();
+    QCOMPARE(view.lastDrawnSize(), QSize());
+    QCOMPARE(document.pictureCache().DecodeCount(), 1);
+
+    held.release();
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(30, 20));
+    QCOMPARE(PixelAt(view, 5, 5), qRgb(255, 0, 0));
+    QCOMPARE(document.pictureCache().DecodeCount(), 1);
     QVERIFY(ui.messages().isEmpty());
 }
 
