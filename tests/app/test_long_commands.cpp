@@ -232,11 +232,13 @@ void TestLongCommands::extractionCancelledFromItsProgressDialog()
 }
 
 // While a hide works, a timer on the UI thread keeps ticking; the picture's
-// commands are greyed in the menu, choosing one does nothing, and a request
-// straight to the document returns at once without asking anything.
+// commands (Send Image too: the file is being written) are greyed in the
+// menu, choosing one does nothing, and a request straight to the document
+// returns at once without asking anything.
 void TestLongCommands::busyPictureTakesNoSecondCommand()
 {
     RunnerUserInterface ui;
+    ui.setExecutable(QStringLiteral("xdg-email"), QStringLiteral("/usr/bin/xdg-email"));
     StartedApp started(ui);
     CMainFrame& frame = started.frame();
     ui.answerOpenFile(m_picture);
@@ -267,12 +269,14 @@ void TestLongCommands::busyPictureTakesNoSecondCommand()
         if (checked || ticks < 3 || !working.tryAcquire())
             return;
         checked = true;
-        for (int id : {ID_HIDE_DATA, ID_RETRIEVE_DATA, ID_REMOVE_DATA})
+        for (int id : {ID_HIDE_DATA, ID_RETRIEVE_DATA, ID_REMOVE_DATA, ID_FILE_SEND_MAIL})
             enabledWhileBusy.append(CurrentMenuItem(frame, id)->isEnabled());
         callsBefore = AskedAndShown(ui);
         secondRan = ChooseMenuItem(frame, ID_RETRIEVE_DATA);
-        doc->OnRemoveData();  // refused quietly: no password dialog is scripted
+        // Refused quietly: neither a password dialog nor a mail program is scripted.
+        doc->OnRemoveData();
         doc->OnHideData();
+        doc->OnFileSendMail();
         secondRan = secondRan || AskedAndShown(ui) != callsBefore;
         proceed.release();
     });
@@ -284,12 +288,12 @@ void TestLongCommands::busyPictureTakesNoSecondCommand()
     TK_VERIFY_SCRIPT_DONE(ui);
     QVERIFY(checked);
     QVERIFY(ticks >= 3);
-    QCOMPARE(enabledWhileBusy, (QList<bool>{false, false, false}));
+    QCOMPARE(enabledWhileBusy, (QList<bool>{false, false, false, false}));
     QVERIFY(!secondRan);
     QCOMPARE(ui.messages(), QStringList{HideSuccessText()});
     QVERIFY(!doc->IsBusy());
-    QVERIFY(CurrentMenuItem(frame, ID_HIDE_DATA)->isEnabled());
-    QVERIFY(CurrentMenuItem(frame, ID_RETRIEVE_DATA)->isEnabled());
+    for (int id : {ID_HIDE_DATA, ID_RETRIEVE_DATA, ID_REMOVE_DATA, ID_FILE_SEND_MAIL})
+        QVERIFY2(CurrentMenuItem(frame, id)->isEnabled(), qPrintable(QString::number(id)));
 }
 
 QTEST_MAIN(TestLongCommands)
