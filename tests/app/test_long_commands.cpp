@@ -57,22 +57,6 @@ public:
     }
 };
 
-// Counts the progress dialogs that were shown.
-class ProgressDialogWatcher : public QObject {
-public:
-    ProgressDialogWatcher() { qApp->installEventFilter(this); }
-    ~ProgressDialogWatcher() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<CProgressDialog*>(watched))
-            ++shown;
-        return false;
-    }
-};
-
 // work, run with a context of its own that passes progress on to the
 // runner's and, once at bytes done, says so (reached) and pauses until
 // resumed; a cancel asked of the runner's context meanwhile reaches the work
@@ -98,13 +82,6 @@ LongOperationWork PausingAt(std::uint64_t bytes, QSemaphore& reached, QSemaphore
         inner = &relay;
         work(relay);
     };
-}
-
-void ClickAtCentre(QWidget* control)
-{
-    QWidget* window = control->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      control->mapTo(window, control->rect().center()));
 }
 
 QByteArray ReadAll(const QString& path)
@@ -160,11 +137,11 @@ void TestLongCommands::quickHideShowsNoProgress()
     RunnerUserInterface ui;
     CTavriskDoc doc(ui);
     QVERIFY(doc.OnOpenDocument(m_picture));
-    ProgressDialogWatcher watcher;
+    const ShownWindowCounter<CProgressDialog> watcher;
     ui.answerHideDataText(QStringLiteral("a short secret"), QStringLiteral("pass1234"));
     doc.OnHideData();
     TK_VERIFY_SCRIPT_DONE(ui);
-    QCOMPARE(watcher.shown, 0);
+    QCOMPARE(watcher.shown(), 0);
     QCOMPARE(ui.labels, QStringList{QStringLiteral("Hiding data in %1…").arg(QFileInfo(m_picture).fileName())});
     QCOMPARE(ui.cursorDepths, QList<int>{1});
     QCOMPARE(ui.messages(), QStringList{HideSuccessText()});

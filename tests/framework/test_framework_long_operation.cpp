@@ -20,42 +20,15 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
 
 using tavrisk::core::OperationContext;
-using namespace std::chrono_literals;
 
 namespace {
 
 // Long enough for any check here; the work gives up after it so that a
 // broken runner fails the test instead of hanging it.
 constexpr int kPatienceMs = 10000;
-
-// Counts the progress dialogs that were shown.
-class ProgressDialogWatcher : public QObject {
-public:
-    ProgressDialogWatcher() { qApp->installEventFilter(this); }
-    ~ProgressDialogWatcher() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<CProgressDialog*>(watched))
-            ++shown;
-        return false;
-    }
-};
-
-// A press and release at the control's centre, sent to its window in the
-// window's coordinates, so that Qt finds the receiver as for a real click.
-void ClickAtCentre(QWidget* control)
-{
-    QWidget* window = control->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      control->mapTo(window, control->rect().center()));
-}
 
 // Work that reports a quarter done, then waits until it is asked to stop
 // (true) or released (false).
@@ -120,7 +93,7 @@ void TestFrameworkLongOperation::percentOf()
 
 void TestFrameworkLongOperation::quickWorkShowsNoDialog()
 {
-    ProgressDialogWatcher watcher;
+    const ShownWindowCounter<CProgressDialog> watcher;
     QThread* ranOn = nullptr;
     RunWithProgressDialog({QStringLiteral("Quick…")}, [&](OperationContext& context) {
         context.Report(1, 1);
@@ -128,7 +101,7 @@ void TestFrameworkLongOperation::quickWorkShowsNoDialog()
     });
     QVERIFY(ranOn);
     QVERIFY(ranOn != QThread::currentThread());
-    QCOMPARE(watcher.shown, 0);
+    QCOMPARE(watcher.shown(), 0);
 }
 
 // A timer on the UI thread keeps ticking through the quiet first half second
