@@ -189,7 +189,7 @@ void TestFrameworkLongOperation::escapeAndCloseBoxAskForCancel()
 void TestFrameworkLongOperation::commitGreysCancel()
 {
     QSemaphore release;
-    OperationContext* running = nullptr;
+    bool cancelHeard = true;
     bool greyed = false;
     ActOnNextModalAs<CProgressDialog>([&](CProgressDialog* dialog) {
         QVERIFY(dialog);
@@ -203,14 +203,13 @@ void TestFrameworkLongOperation::commitGreysCancel()
     });
     RunWithProgressDialog({QStringLiteral("Replacing the hidden data in photo.jpg…")},
                           [&](OperationContext& context) {
-                              running = &context;
                               context.Report(1, 2);
                               context.Commit();
                               release.tryAcquire(1, kPatienceMs);
+                              cancelHeard = context.CancelRequested();
                           });
     QVERIFY(greyed);
-    QVERIFY(running);
-    QVERIFY(!running->CancelRequested());
+    QVERIFY(!cancelHeard);
 }
 
 void TestFrameworkLongOperation::workThatCannotStopHasCancelGreyed()
