@@ -18,8 +18,8 @@
 
 #include "core/lock_wait.h"
 #include "core/strong_block.h"
-#include "document/view_picture_cache.h"
 #include "document/document_user_interface.h"
+#include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
 #include "framework/long_operation.h"
 
@@ -107,7 +107,8 @@ signals:
     void titleChanged();
     // IsBusy() changed: the commands' states with it.
     void busyChanged();
-    // A decode of the picture has ended (GetPicture() tells its outcome).
+    // A decode of the picture has ended; HeldPicture() is its outcome (null:
+    // the file could not be loaded).
     void pictureDecoded();
 
 private:
