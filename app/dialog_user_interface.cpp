@@ -3,12 +3,19 @@
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "document/block_cipher_setting.h"
+#include "document/view_picture_cache.h"
 
 HideDataAnswer DialogUserInterface::RunHideDataDialog(const HideDataRequest& request)
 {
     CDlgHideData dlg;
     dlg.m_strImagePath = request.imagePath;
     dlg.m_pPicture = request.picture;
+    // A picture still being decoded shows in the preview once it is ready.
+    if (const CViewPictureCache* source = request.pictureSource)
+        QObject::connect(source, &CViewPictureCache::pictureDecoded, &dlg, [&dlg, source] {
+            if (source->Current())
+                dlg.SetPicture(source->Current());
+        });
     dlg.m_strText = request.text;
     dlg.m_bHasHiddenData = request.hasHiddenData ? 1 : 0;
     // Data of any kind but the legacy one keeps its kind unless the user

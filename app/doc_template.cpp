@@ -41,8 +41,7 @@ CTavriskDoc* CDocTemplate::OpenDocumentFile(const QString& path)
     }
 
     const QString fullPath = ComparablePath(path);
-    auto* document = new CTavriskDoc(m_ui, this);
-    m_entries.append(Entry{document, {}});
+    CTavriskDoc* document = CreateDocument();
     CChildFrame* frame = CreateFrame(*document);
     if (!frame || !document->OnOpenDocument(fullPath)) {
         CloseDocument(document);
@@ -59,8 +58,7 @@ CTavriskDoc* CDocTemplate::OpenDocumentFile(const QString& path)
 
 CTavriskDoc* CDocTemplate::OpenNewDocument()
 {
-    auto* document = new CTavriskDoc(m_ui, this);
-    m_entries.append(Entry{document, {}});
+    CTavriskDoc* document = CreateDocument();
     CChildFrame* frame = CreateFrame(*document);
     if (!frame || !document->OnNewDocument()) {
         CloseDocument(document);
@@ -82,6 +80,14 @@ CChildFrame* CDocTemplate::CreateNewFrame(CTavriskDoc& document)
     }
     ShowFrame(frame);
     return frame;
+}
+
+CTavriskDoc* CDocTemplate::CreateDocument()
+{
+    auto* document = new CTavriskDoc(m_ui, this);
+    m_entries.append(Entry{document, {}});
+    connect(document, &CTavriskDoc::busyChanged, this, &CDocTemplate::commandStatesChanged);
+    return document;
 }
 
 CChildFrame* CDocTemplate::CreateFrame(CTavriskDoc& document)

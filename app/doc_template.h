@@ -53,11 +53,14 @@ signals:
     void pathOpened(const QString& path);
     // A window came or went, or a caption changed.
     void framesChanged();
+    // A document's commands changed state (it became busy or idle).
+    void commandStatesChanged();
 
 private:
     // A frame's closed(): it leaves its document, which ends with its last frame.
     void FrameClosed(CChildFrame* frame);
     void UpdateFrameCounts(CTavriskDoc* document);
+    CTavriskDoc* CreateDocument();
     CChildFrame* CreateFrame(CTavriskDoc& document);
     void ShowFrame(CChildFrame* frame);
 

@@ -65,6 +65,8 @@ bool CMainFrame::OnCreate()
     m_docTemplate.SetMdiArea(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { RecalcState(); });
     connect(&m_docTemplate, &CDocTemplate::framesChanged, this, [this] { RecalcState(); });
+    // A document busy with a command greys its commands at once, toolbar too.
+    connect(&m_docTemplate, &CDocTemplate::commandStatesChanged, this, [this] { m_pBinder->refresh(); });
 
     m_wndToolBar = new CMainToolBar(this);
     if (!m_wndToolBar->LoadToolBar(*m_pBinder))

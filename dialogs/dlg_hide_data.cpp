@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <utility>
+
 using tavrisk::core::BlockCipher;
 
 namespace {
@@ -177,6 +179,12 @@ bool CDlgHideData::OnInitDialog()
     // Without a decoded picture the preview simply shows its text.
     m_preview->setImage(m_pPicture.get());
     return true;
+}
+
+void CDlgHideData::SetPicture(std::shared_ptr<const CDibImage> picture)
+{
+    m_pPicture = std::move(picture);
+    m_preview->setImage(m_pPicture.get());
 }
 
 void CDlgHideData::OnHideAFile()

@@ -8,7 +8,8 @@
 // m_cipher, call DoModal; on IDOK read m_bHideFile, m_strText, m_strFilePath,
 // m_strPassword and m_cipher.
 // The dialog never decodes a picture itself: the preview shows the one it is
-// given, decoded once for the document's view.
+// given, decoded once for the document's view, and SetPicture shows one that
+// arrives while the dialog is up (its decode was still running).
 
 #include "core/strong_block.h"
 #include "framework/dialog.h"
@@ -55,6 +56,8 @@ public:
     // Its decoded picture, shared with the document's view; set by the
     // caller. Null or empty: the preview shows its own text.
     std::shared_ptr<const CDibImage> m_pPicture;
+    // A picture that is ready now: kept in m_pPicture and shown at once.
+    void SetPicture(std::shared_ptr<const CDibImage> picture);
     // 1: hide the file m_strFilePath; 0: hide the text m_strText.
     std::uint8_t m_bHideFile = 0;
     // Set by the caller to 1 when the entry replaces data already hidden.

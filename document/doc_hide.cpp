@@ -7,17 +7,22 @@
 #include "document/core_messages.h"
 #include "document/document_user_interface.h"
 #include "document/native_strings.h"
+#include "document/operation_labels.h"
 #include "framework/wait_cursor.h"
 
 namespace core = tavrisk::core;
 
 void CTavriskDoc::OnHideData()
 {
+    if (!BeginCommand())
+        return;
+    const auto end = qScopeGuard([this] { EndCommand(); });
     HideDataRequest request;
     request.imagePath = m_strImagePath;
     request.text = QStringLiteral("Enter text to hide.");
     request.hasHiddenData = false;
     request.picture = GetPicture();
+    request.pictureSource = &m_pictureCache;
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
         return;
@@ -45,8 +50,23 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
         const std::string password = Utf8Bytes(m_strPassword);
-        error = fileMode ? core::HideFile(carrier, password, NativePath(m_strFilePath), m_cipher, CarrierLockWait())
-                         : core::HideText(carrier, password, Utf8Bytes(m_strText), m_cipher, CarrierLockWait());
+        const core::BlockCipher cipher = m_cipher;
+        const core::LockWait lockWait = CarrierLockWait();
+        if (fileMode) {
+            const std::string file = NativePath(m_strFilePath);
+            error = RunCarrierOperation(
+                {HidingFileLabel(m_strFilePath, m_strImagePath)},
+                [&]([[maybe_unused]] core::OperationContext& context) {
+                    return core::HideFile(carrier, password, file, cipher, lockWait);
+                });
+        } else {
+            const std::string text = Utf8Bytes(m_strText);
+            error = RunCarrierOperation(
+                {HidingTextLabel(m_strImagePath)},
+                [&]([[maybe_unused]] core::OperationContext& context) {
+                    return core::HideText(carrier, password, text, cipher, lockWait);
+                });
+        }
     }
     if (error.ok())
         return true;
@@ -56,6 +76,8 @@ bool CTavriskDoc::BuildAndAppendBlock(int mode)
 
 void CTavriskDoc::ReportHideError(const core::Error& error, bool fileMode)
 {
+    if (error.status == core::Status::Cancelled)
+        return;  // the user stopped it; nothing changed, nothing to say
     if (error.status == core::Status::OutOfMemory) {
         m_ui.ShowMessage(LowMemoryText(), MB_OK);
         return;

@@ -9,6 +9,7 @@
 #include "document/document_user_interface.h"
 #include "document/hidden_text.h"
 #include "document/native_strings.h"
+#include "document/operation_labels.h"
 #include "framework/wait_cursor.h"
 
 #include <QFileInfo>
@@ -19,14 +20,16 @@ namespace {
 
 // Carriers written on Windows hold passwords in its code page: a password
 // with characters beyond ASCII gets a second try in Windows-1252.
-core::Result<core::UnlockedBlock> UnlockWithTypedPassword(const std::string& carrier, const QString& typed,
-                                                          const core::LockWait& lockWait)
+// Both tries in one operation: the strong kind's key derivation makes each
+// of them take a moment.
+core::Result<core::UnlockedBlock> UnlockWithTypedPassword(const std::string& carrier, const QByteArray& utf8,
+                                                          const std::optional<QByteArray>& ansi,
+                                                          const core::LockWait& lockWait,
+                                                          [[maybe_unused]] core::OperationContext& context)
 {
-    const QByteArray utf8 = typed.toUtf8();
     auto block = core::UnlockLastBlock(carrier, utf8.toStdString(), lockWait);
     if (block.status() != core::Status::WrongPassword)
         return block;
-    const auto ansi = EncodeWindows1252(typed);
     if (!ansi || *ansi == utf8)
         return block;
     return core::UnlockLastBlock(carrier, ansi->toStdString(), lockWait);
@@ -52,9 +55,13 @@ bool TargetPresent(const QString& path)
 bool CTavriskDoc::UnlockLastBlock(core::UnlockedBlock& block)
 {
     const std::string carrier = NativePath(m_strImagePath);
+    const core::LockWait lockWait = CarrierLockWait();
+    // Quick unless another program keeps the image locked; the core cannot
+    // stop a probe, so Cancel stays greyed.
     const auto probe = [&] {
         const CWaitCursor wait;
-        return core::ProbeCarrier(carrier, CarrierLockWait());
+        return RunCarrierOperation({OpeningLabel(m_strImagePath), false},
+                                   [&](core::OperationContext&) { return core::ProbeCarrier(carrier, lockWait); });
     }();
     if (!probe) {
         const core::Error error = probe.error();
@@ -79,7 +86,11 @@ bool CTavriskDoc::UnlockLastBlock(core::UnlockedBlock& block)
 
     auto unlocked = [&] {
         const CWaitCursor wait;
-        return UnlockWithTypedPassword(carrier, answer.password, CarrierLockWait());
+        const QByteArray utf8 = answer.password.toUtf8();
+        const std::optional<QByteArray> ansi = EncodeWindows1252(answer.password);
+        return RunCarrierOperation({CheckingPasswordLabel(m_strImagePath)}, [&](core::OperationContext& context) {
+            return UnlockWithTypedPassword(carrier, utf8, ansi, lockWait, context);
+        });
     }();
     if (!unlocked) {
         const core::Error error = unlocked.error();
@@ -99,6 +110,9 @@ bool CTavriskDoc::UnlockLastBlock(core::UnlockedBlock& block)
 
 void CTavriskDoc::OnRetrieveData()
 {
+    if (!BeginCommand())
+        return;
+    const auto end = qScopeGuard([this] { EndCommand(); });
     core::UnlockedBlock block;
     if (!UnlockLastBlock(block))
         return;
@@ -109,7 +123,12 @@ void CTavriskDoc::OnRetrieveData()
 
     const auto text = [&] {
         const CWaitCursor wait;
-        return core::ReadHiddenText(NativePath(m_strImagePath), block, CarrierLockWait());
+        const std::string carrier = NativePath(m_strImagePath);
+        const core::LockWait lockWait = CarrierLockWait();
+        return RunCarrierOperation({ReadingTextLabel(m_strImagePath)},
+                                   [&]([[maybe_unused]] core::OperationContext& context) {
+                                       return core::ReadHiddenText(carrier, block, lockWait);
+                                   });
     }();
     if (!text) {
         ReportCoreError(text.error());
@@ -127,6 +146,7 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
     request.hasHiddenData = true;
     request.cipher = block.cipher;
     request.picture = GetPicture();
+    request.pictureSource = &m_pictureCache;
     const HideDataAnswer answer = m_ui.RunHideDataDialog(request);
     if (answer.result != IDOK)
         return;  // read and left as it was
@@ -145,8 +165,11 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
     {
         const CWaitCursor wait;
         const std::string carrier = NativePath(m_strImagePath);
+        const core::LockWait lockWait = CarrierLockWait();
         if (chosen.isEmpty()) {
-            error = core::CutLastBlock(carrier, block, CarrierLockWait());
+            error = RunCarrierOperation({RemovingLabel(m_strImagePath), false}, [&](core::OperationContext&) {
+                return core::CutLastBlock(carrier, block, lockWait);
+            });
         } else {
             core::NewBlock replacement;
             replacement.kind = fileMode ? core::BlockKind::File : core::BlockKind::Text;
@@ -156,7 +179,10 @@ void CTavriskDoc::ReplaceRetrievedText(const core::UnlockedBlock& block)
                 replacement.filePath = NativePath(m_strFilePath);
             else
                 replacement.text = Utf8Bytes(m_strText);
-            error = core::ReplaceLastBlock(carrier, block, replacement, CarrierLockWait());
+            error = RunCarrierOperation({ReplacingLabel(m_strImagePath)},
+                                        [&]([[maybe_unused]] core::OperationContext& context) {
+                                            return core::ReplaceLastBlock(carrier, block, replacement, lockWait);
+                                        });
         }
     }
     if (!error.ok()) {
@@ -188,8 +214,12 @@ void CTavriskDoc::ExtractRetrievedFile(const core::UnlockedBlock& block)
         }
         const auto written = [&] {
             const CWaitCursor wait;
-            return core::ExtractHiddenFile(NativePath(m_strImagePath), block, NativePath(folder), overwrite,
-                                           CarrierLockWait());
+            const std::string carrier = NativePath(m_strImagePath);
+            const std::string nativeFolder = NativePath(folder);
+            const core::LockWait lockWait = CarrierLockWait();
+            return RunCarrierOperation({ExtractingLabel(target, m_strImagePath)}, [&](core::OperationContext& context) {
+                return core::ExtractHiddenFile(carrier, block, nativeFolder, overwrite, lockWait, &context);
+            });
         }();
         if (written.status() == core::Status::TargetExists) {
             askFirst = true;

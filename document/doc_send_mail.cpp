@@ -35,11 +35,14 @@ void CTavriskDoc::OnUpdateFileSendMail(CCmdUI& ui)
         ui.RemoveFromMenu();
         return;
     }
-    ui.Enable(true);
+    // Not while a command may be writing the file.
+    ui.Enable(!IsBusy());
 }
 
 void CTavriskDoc::OnFileSendMail()
 {
+    if (IsBusy())
+        return;
     const QString program = m_ui.FindExecutable(MailProgram());
     if (program.isEmpty()) {
         m_ui.ShowMessage(MailUnavailableBecause(MailProgramMissingText()), MB_OK);

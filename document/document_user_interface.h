@@ -13,6 +13,7 @@
 #include <memory>
 
 class CDibImage;
+class CViewPictureCache;
 
 // What the data-entry dialog starts with.
 struct HideDataRequest {
@@ -22,8 +23,13 @@ struct HideDataRequest {
     // The kind of the block whose data is edited; Legacy for new data.
     tavrisk::core::BlockCipher cipher = tavrisk::core::BlockCipher::Legacy;
     // The carrier's decoded picture for the preview, the very one its view
-    // shows (shared, never changed); null when the file does not decode.
+    // shows (shared, never changed); null when the file does not decode or
+    // is still being decoded.
     std::shared_ptr<const CDibImage> picture{};
+    // Where a picture still being decoded comes from: once its
+    // pictureDecoded() comes, its Current() is the picture to show. Outlives
+    // the dialog; null when picture is all there will be.
+    const CViewPictureCache* pictureSource = nullptr;
 };
 
 // What the data-entry dialog gives back; the fields count only after IDOK.

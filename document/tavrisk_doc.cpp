@@ -14,6 +14,7 @@
 CTavriskDoc::CTavriskDoc(IDocumentUserInterface& ui, QObject* parent)
     : QObject(parent), m_ui(ui)
 {
+    connect(&m_pictureCache, &CViewPictureCache::pictureDecoded, this, &CTavriskDoc::pictureDecoded);
 }
 
 CTavriskDoc::~CTavriskDoc() = default;
@@ -35,7 +36,31 @@ std::shared_ptr<const CDibImage> CTavriskDoc::GetPicture()
 {
     if (m_strImagePath.isEmpty())
         return nullptr;
+    // The file grows or shrinks under a carrier operation, but its picture
+    // part stays: decoding it then would only read a file half written.
+    if (m_bCarrierInUse)
+        return m_pictureCache.Current();
     return m_pictureCache.Picture(m_strImagePath);
+}
+
+bool CTavriskDoc::BeginCommand()
+{
+    if (m_bBusy)
+        return false;
+    m_bBusy = true;
+    emit busyChanged();
+    return true;
+}
+
+void CTavriskDoc::EndCommand()
+{
+    m_bBusy = false;
+    emit busyChanged();
+}
+
+void CTavriskDoc::OnUpdateCarrierCommand(CCmdUI& ui)
+{
+    ui.Enable(!m_bBusy);
 }
 
 QString CTavriskDoc::GetPathName() const
@@ -67,8 +92,11 @@ const CommandMap& CTavriskDoc::GetCommandMap() const
         .on(ID_FILE_SEND_MAIL, &CTavriskDoc::OnFileSendMail)
         .onUpdate(ID_FILE_SEND_MAIL, &CTavriskDoc::OnUpdateFileSendMail)
         .on(ID_HIDE_DATA, &CTavriskDoc::OnHideData)
+        .onUpdate(ID_HIDE_DATA, &CTavriskDoc::OnUpdateCarrierCommand)
         .on(ID_RETRIEVE_DATA, &CTavriskDoc::OnRetrieveData)
-        .on(ID_REMOVE_DATA, &CTavriskDoc::OnRemoveData);
+        .onUpdate(ID_RETRIEVE_DATA, &CTavriskDoc::OnUpdateCarrierCommand)
+        .on(ID_REMOVE_DATA, &CTavriskDoc::OnRemoveData)
+        .onUpdate(ID_REMOVE_DATA, &CTavriskDoc::OnUpdateCarrierCommand);
     return map;
 }
 
@@ -89,6 +117,8 @@ tavrisk::core::LockWait CTavriskDoc::CarrierLockWait() const
 void CTavriskDoc::ReportCoreError(const tavrisk::core::Error& error)
 {
     using tavrisk::core::Status;
+    if (error.status == Status::Cancelled)
+        return;  // the user stopped it; nothing changed, nothing to say
     if (error.status == Status::Busy)
         m_ui.ReportFileError(error.osError, ErrorPath(error, m_strImagePath));
     else if (error.status == Status::NoHiddenData || error.status == Status::WrongPassword)

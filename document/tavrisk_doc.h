@@ -2,26 +2,35 @@
 // CTavriskDoc: one open image file. It records the image's path and carries the
 // state of the hide, retrieve and remove commands, which it owns. It keeps the
 // file's decoded picture (view_picture_cache.h), which the view draws and the
-// data-entry dialog previews, so a picture is decoded once for both; it never
-// holds the file's bytes: every carrier operation goes through core/ (which
-// opens, locks, writes, flushes and rolls back the file within one call, so
-// the document keeps no open stream of its own).
+// data-entry dialog previews, so a picture is decoded once for both, off the
+// UI thread; it never holds the file's bytes: every carrier operation goes
+// through core/ (which opens, locks, writes, flushes and rolls back the file
+// within one call, so the document keeps no open stream of its own).
+//
+// Carrier operations run as long operations (framework/long_operation.h): on
+// a worker thread, the windows alive meanwhile, a progress dialog with
+// Cancel should one last. While one of its commands runs the document is
+// busy: its commands are greyed and a second request returns at once, so no
+// two commands ever work on one picture.
 //
 // Every dialog, picker and message goes through the IDocumentUserInterface
 // given at construction, so the flows run against scripted answers in tests.
 
 #include "core/lock_wait.h"
 #include "core/strong_block.h"
+#include "document/document_user_interface.h"
 #include "document/view_picture_cache.h"
 #include "framework/cmd_target.h"
+#include "framework/long_operation.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 
 #include <chrono>
 #include <memory>
-
-class IDocumentUserInterface;
+#include <optional>
+#include <type_traits>
 
 namespace tavrisk::core {
 struct Error;
@@ -49,12 +58,20 @@ public:
     // An image document never becomes modified, so closing never asks to save.
     bool IsModified() const { return false; }
 
-    // The image's decoded picture, decoded when first asked for and again
-    // when the file has changed; null without an image or when it does not
-    // decode.
+    // The image's decoded picture; null without an image, while it is being
+    // decoded (pictureDecoded follows) or when it does not decode. The first
+    // call, and the first after the file changed, start a decode off the UI
+    // thread. While a carrier operation writes the file, the picture decoded
+    // before it is kept.
     std::shared_ptr<const CDibImage> GetPicture();
+    bool IsPictureDecoding() const { return m_pictureCache.IsDecoding(); }
+    // The picture held now, without looking at the file or starting a decode.
+    std::shared_ptr<const CDibImage> HeldPicture() const { return m_pictureCache.Current(); }
     // For tests: the cache at work.
     const CViewPictureCache& pictureCache() const { return m_pictureCache; }
+
+    // True while one of the commands below runs on this picture.
+    bool IsBusy() const { return m_bBusy; }
 
     const CommandMap& GetCommandMap() const override;
 
@@ -64,6 +81,8 @@ public:
     void OnRemoveData();     // 135
     void OnFileSendMail();   // 57612
     void OnUpdateFileSendMail(CCmdUI& ui);
+    // Hide, retrieve and remove: greyed while the document is busy.
+    void OnUpdateCarrierCommand(CCmdUI& ui);
 
     // Appends a block to the image: mode 1 the text m_strText, any other mode
     // the file m_strFilePath, under m_strPassword, as a block of the kind
@@ -86,8 +105,25 @@ public:
 
 signals:
     void titleChanged();
+    // IsBusy() changed: the commands' states with it.
+    void busyChanged();
+    // A decode of the picture has ended; HeldPicture() is its outcome (null:
+    // the file could not be loaded).
+    void pictureDecoded();
 
 private:
+    // Starts a command: false when one already runs (the request is refused
+    // quietly); otherwise the document is busy until EndCommand.
+    bool BeginCommand();
+    void EndCommand();
+    // Runs one carrier operation as a long operation described by request and
+    // returns what work returned. work gets the operation's context; it runs
+    // on a worker thread, so it works on copies, never on this document's
+    // members.
+    template <class Work>
+    std::invoke_result_t<Work&, tavrisk::core::OperationContext&> RunCarrierOperation(
+        const LongOperationRequest& request, Work work);
+
     // The shared front of retrieve and remove: probes the carrier, asks for
     // the password (also when no block exists) and checks it. False when the
     // command is over (the user has been told where needed).
@@ -109,4 +145,18 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     CViewPictureCache m_pictureCache;
+    bool m_bBusy = false;
+    bool m_bCarrierInUse = false;  // a carrier operation works on the file now
 };
+
+template <class Work>
+std::invoke_result_t<Work&, tavrisk::core::OperationContext&> CTavriskDoc::RunCarrierOperation(
+    const LongOperationRequest& request, Work work)
+{
+    std::optional<std::invoke_result_t<Work&, tavrisk::core::OperationContext&>> outcome;
+    // The file changes under the operation: the view keeps the picture it has.
+    m_bCarrierInUse = true;
+    const auto inUse = qScopeGuard([this] { m_bCarrierInUse = false; });
+    m_ui.RunLongOperation(request, [&](tavrisk::core::OperationContext& context) { outcome.emplace(work(context)); });
+    return std::move(*outcome);
+}

@@ -15,6 +15,7 @@ CTavriskView::CTavriskView(CTavriskDoc& document, IUserInterface& ui, QWidget* p
     // The erased background the picture leaves uncovered: the window colour.
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    connect(&document, &CTavriskDoc::pictureDecoded, this, &CTavriskView::OnPictureDecoded);
 }
 
 CTavriskView::~CTavriskView() = default;
@@ -41,9 +42,12 @@ void CTavriskView::paintEvent(QPaintEvent*)
 
     const std::shared_ptr<const CDibImage> picture = m_pDocument->GetPicture();
     if (!picture) {
-        QueueLoadFailure(path);
+        // Being decoded: drawn once it is ready, or reported if it fails.
+        if (!m_bFailurePending && !m_bFailureShowing)
+            m_bAwaitingPicture = true;
         return;
     }
+    m_bAwaitingPicture = false;
 
     const QSize size = FitPictureSize(width(), height(), picture->GetWidth(), picture->GetHeight());
     if (size.isEmpty())
@@ -51,6 +55,22 @@ void CTavriskView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (picture->Draw(painter, 0, 0, size.width(), size.height(), 0, 0, picture->GetWidth(), picture->GetHeight()))
         m_lastDrawnSize = size;
+}
+
+void CTavriskView::OnPictureDecoded()
+{
+    if (!m_pDocument)
+        return;
+    const bool awaiting = m_bAwaitingPicture;
+    m_bAwaitingPicture = false;
+    // Only what the decode left: asking GetPicture() here would start the
+    // next decode of a file that just failed, and so on without end.
+    if (m_pDocument->HeldPicture()) {
+        update();
+        return;
+    }
+    if (awaiting && !m_pDocument->IsPictureDecoding())
+        QueueLoadFailure(m_pDocument->m_strImagePath);
 }
 
 void CTavriskView::QueueLoadFailure(const QString& path)

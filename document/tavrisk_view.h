@@ -4,10 +4,13 @@
 // natural size when it fits (view_fit.h), copied nearest-neighbour.
 //
 // The decoded picture is the document's, kept between paints and decoded again
-// when the file changes on disk (view_picture_cache.h). A file that cannot be loaded leaves
-// the window blank and brings up the load-failure message after the paint
-// (a modal box never runs inside a paint handler): at most one is waiting or
-// showing at a time, and a later paint that fails again brings up another.
+// when the file changes on disk (view_picture_cache.h), off the UI thread: a
+// paint that finds no picture yet leaves the window blank, and the view
+// paints again once the picture is ready. A file that cannot be loaded leaves
+// the window blank and brings up the load-failure message once its decode has
+// failed (never inside a paint handler): at most one is waiting or showing at
+// a time, a paint while one is adds none, and a later paint that fails again
+// brings up another.
 //
 // The view is a command target with an empty map, so it heads the routing
 // chain as the framework's view does.
@@ -41,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void OnPictureDecoded();
     void QueueLoadFailure(const QString& path);
     void ShowLoadFailure();
 
@@ -50,4 +54,7 @@ private:
     QString m_strFailedPath;      // the path of the message waiting to show
     bool m_bFailurePending = false;
     bool m_bFailureShowing = false;
+    // A paint found no picture while no failure box was waiting or up: a
+    // failed decode is this view's to report.
+    bool m_bAwaitingPicture = false;
 };

@@ -1,18 +1,22 @@
 #pragma once
 // A document's decoded picture, kept between paints and shared with the
 // data-entry dialog's preview. Decoding a large photo takes a noticeable
-// fraction of a second, too slow to repeat on every paint, so the picture is
-// kept together with the identity of the file it came from (device, inode,
-// size, modification time). Each use asks again: when any of these has
-// changed, or the file is gone, the file is decoded afresh, so a change on
-// disk still shows at the next paint. No file stays open: the identity comes
-// from stat() and the decoder opens and closes the file within one load. A
-// failed load is never remembered, so every paint tries again.
+// time (seconds for a very large bitmap), too slow to repeat on every paint
+// and too slow for the UI thread: pictures are decoded on a worker thread,
+// and the cache says when one is ready (pictureDecoded). The picture is kept
+// together with the identity of the file it came from (device, inode, size,
+// modification time). Each use asks again: when any of these has changed,
+// or the file is gone, the file is decoded afresh, so a change on disk still
+// shows at the next paint. No file stays open: the identity comes from
+// stat() and the decoder opens and closes the file within one load. A failed
+// load is never remembered, so every later use tries again. One decode runs
+// at a time; a use while it runs starts none.
 // A picture once handed out is never changed: a new decode makes a new one,
 // and whoever still holds the old one (an open dialog) keeps it intact.
 
 #include "image/dib_image.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -33,21 +37,42 @@ struct FileIdentity {
 // The identity of the file at path now; nothing when it cannot be stat'ed.
 std::optional<FileIdentity> QueryFileIdentity(const QString& path);
 
-class CViewPictureCache {
+class CViewPictureCache : public QObject {
+    Q_OBJECT
 public:
-    // The picture of the file at path, decoded again when the file changed
-    // since the last call; nullptr when it cannot be loaded (missing, locked,
-    // not a picture).
+    explicit CViewPictureCache(QObject* parent = nullptr);
+    // A decode still running ends unheard; its picture is dropped.
+    ~CViewPictureCache() override;
+
+    // The picture of the file at path when the one held is still the file's;
+    // otherwise nullptr, and a decode of the file starts unless one runs.
+    // Never waits for a decode.
     std::shared_ptr<const CDibImage> Picture(const QString& path);
+    // The picture held now, whatever the file on disk has become (nullptr
+    // while none is): for a preview waiting for pictureDecoded.
+    std::shared_ptr<const CDibImage> Current() const { return m_picture; }
+    bool IsDecoding() const { return m_decoding; }
 
     // How many times a file was decoded; lets tests see the cache at work.
     int DecodeCount() const { return m_decodeCount; }
 
     void Clear();
 
+signals:
+    // A decode has ended: Current() holds its picture, or nullptr when the
+    // file could not be loaded (missing, locked, not a picture).
+    void pictureDecoded();
+
 private:
+    void StartDecode(const QString& path);
+    void OnDecoded(std::uint64_t generation, const QString& path, std::optional<FileIdentity> identity,
+                   std::shared_ptr<const CDibImage> picture);
+
     std::shared_ptr<const CDibImage> m_picture;
     QString m_path;
     std::optional<FileIdentity> m_identity;  // set only while m_picture is
+    bool m_decoding = false;
+    // Tells a decode's outcome from those of decodes abandoned by Clear().
+    std::uint64_t m_generation = 0;
     int m_decodeCount = 0;
 };

@@ -76,3 +76,8 @@ ProcessOutcome WidgetUserInterface::RunProcess(const QString& program, const QSt
     outcome.exitCode = process.exitCode();
     return outcome;
 }
+
+void WidgetUserInterface::RunLongOperation(const LongOperationRequest& request, const LongOperationWork& work)
+{
+    RunWithProgressDialog(request, work);
+}

@@ -1,13 +1,14 @@
 #pragma once
 // The user-facing services any command may need: pickers, message boxes, the
-// file-error report, and handing things to the desktop (URLs, the mail
-// client, other programs). Commands take an IUserInterface, so their flows
+// file-error report, handing things to the desktop (URLs, the mail client,
+// other programs) and running long work without freezing the windows. Commands take an IUserInterface, so their flows
 // run in tests against scripted answers (framework/testing/
 // scripted_user_interface.h) and in the program against the real widgets.
 // An application adds its own dialogs by extending the interface. Extensions
 // and implementations inherit it virtually, so that one object can join the
 // services implemented here to dialogs implemented in a higher layer.
 
+#include "framework/long_operation.h"
 #include "framework/message_box.h"
 
 #include <QString>
@@ -57,6 +58,11 @@ public:
     virtual QString FindExecutable(const QString& name) = 0;
     // Runs a program to its end without freezing the windows.
     virtual ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) = 0;
+    // Runs work that may take long on a worker thread without freezing the
+    // windows, and returns once it has ended (long_operation.h); request says
+    // what the progress dialog shows should the work last. Throws what the
+    // work threw.
+    virtual void RunLongOperation(const LongOperationRequest& request, const LongOperationWork& work) = 0;
 };
 
 // The real services over Qt's widgets. Every dialog and box here is owned by
@@ -70,4 +76,6 @@ public:
     void OpenUrl(const QUrl& url, OpenUrlFailed onFailed) override;
     QString FindExecutable(const QString& name) override;
     ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
+    // RunWithProgressDialog: the dialog after half a second.
+    void RunLongOperation(const LongOperationRequest& request, const LongOperationWork& work) override;
 };

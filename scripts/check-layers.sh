@@ -4,7 +4,8 @@
 #
 #   core <- framework <- image <- document <- dialogs <- app
 #
-# with cli, bench and fuzz beside them over core alone. A layer's test
+# with cli, bench and fuzz beside them over core alone, and the GUI's
+# benchmark (bench/gui) over the document and the benchmark's files. A layer's test
 # doubles (X/testing) may include what X may, X itself and the doubles of the
 # layers below; a test folder (tests/X) may include the same plus the test
 # support of tests/X and of the folders below. Products never include test
@@ -31,6 +32,7 @@ declare -A below=(
   [app]="dialogs document image framework core"
   [cli]="core"
   [bench]="core"
+  [bench/gui]="bench document image framework core"
   [fuzz]="core"
 )
 # Test folders named otherwise than the folder they test.

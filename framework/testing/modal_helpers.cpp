@@ -28,6 +28,13 @@ void poll(QPointer<QWidget> before, std::function<void(QWidget*)> action, int po
 
 } // namespace
 
+void ClickAtCentre(QWidget* control)
+{
+    QWidget* window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      control->mapTo(window, control->rect().center()));
+}
+
 void ActOnNextModal(std::function<void(QWidget* modal)> action)
 {
     QPointer<QWidget> before = QApplication::activeModalWidget();

@@ -14,6 +14,7 @@ const char* UiCallKindName(UiCallKind kind)
     case UiCallKind::OpenUrl: return "open URL";
     case UiCallKind::FindExecutable: return "find executable";
     case UiCallKind::RunProcess: return "run process";
+    case UiCallKind::LongOperation: return "long-operation cancel";
     }
     return "?";
 }
@@ -46,6 +47,13 @@ void ScriptedUserInterface::answerMessageBox(int id)
 void ScriptedUserInterface::answerProcess(const ProcessOutcome& outcome)
 {
     m_script.append(Answer{UiCallKind::RunProcess, {}, {}, IDCANCEL, outcome});
+}
+
+void ScriptedUserInterface::cancelLongOperationAt(std::uint64_t bytes)
+{
+    Answer answer{UiCallKind::LongOperation, {}, {}, IDCANCEL, {}};
+    answer.cancelAt = bytes;
+    m_script.append(answer);
 }
 
 void ScriptedUserInterface::scriptDialog(const QString& name)
@@ -173,4 +181,32 @@ ProcessOutcome ScriptedUserInterface::RunProcess(const QString& program, const Q
     record(UiCallKind::RunProcess, program).arguments = arguments;
     const Answer* answer = next(UiCallKind::RunProcess, program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     return answer ? answer->process : ProcessOutcome{};
+}
+
+void ScriptedUserInterface::RunLongOperation(const LongOperationRequest& request, const LongOperationWork& work)
+{
+    LongOperationRun run;
+    run.label = request.label;
+    run.cancellable = request.cancellable;
+    run.overrideCursorDepth = OverrideCursorDepth();
+    // A greyed Cancel cannot be clicked: the scripted cancel waits for the next one.
+    if (request.cancellable && !m_script.isEmpty() && m_script.first().kind == UiCallKind::LongOperation)
+        run.cancelAt = m_script.takeFirst().cancelAt;
+
+    tavrisk::core::OperationContext* running = nullptr;
+    tavrisk::core::OperationContext context(
+        [&](std::uint64_t done, std::uint64_t total) {
+            ++run.progressReports;
+            run.lastDone = done;
+            run.lastTotal = total;
+            if (run.cancelAt && done >= *run.cancelAt && running)
+                running->RequestCancel();
+        },
+        [&] { run.committed = true; });
+    running = &context;
+    if (run.cancelAt && *run.cancelAt == 0)
+        context.RequestCancel();
+    work(context);
+    run.cancelRequested = context.CancelRequested();
+    m_longOperations.append(run);
 }

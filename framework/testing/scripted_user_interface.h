@@ -9,7 +9,12 @@
 //
 // Needs no script entry: message boxes with only OK (answered IDOK), file-error
 // reports, OpenUrl (opens, or fails at once as setOpenUrlFailure says),
-// FindExecutable (answered from setExecutable, else not found).
+// FindExecutable (answered from setExecutable, else not found), and long
+// operations, which run at once on the calling thread, no dialog, to their
+// end. A long operation the user cancels is scripted (cancelLongOperationAt):
+// it takes the script's turn when the script reaches it and is passed by
+// any long operation before. Long operations are listed in longOperations(),
+// apart from calls(), which holds what the user was asked and shown.
 //
 //   ScriptedUserInterface ui;
 //   ui.answerOpenFile("/pics/a.jpg");
@@ -26,6 +31,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <cstdint>
 #include <optional>
 
 enum class UiCallKind {
@@ -37,6 +43,7 @@ enum class UiCallKind {
     OpenUrl,
     FindExecutable,
     RunProcess,
+    LongOperation,  // only in the script: a cancel; the runs are in longOperations()
 };
 
 const char* UiCallKindName(UiCallKind kind);
@@ -59,6 +66,19 @@ struct UiCall {
     int overrideCursorDepth = 0;  // override cursors up when the call came
 };
 
+// One long operation as it ran.
+struct LongOperationRun {
+    QString label;
+    bool cancellable = true;
+    std::optional<std::uint64_t> cancelAt;  // scripted: cancel once this many bytes were reported
+    bool cancelRequested = false;
+    bool committed = false;
+    int progressReports = 0;
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+    int overrideCursorDepth = 0;            // override cursors up when it started
+};
+
 class ScriptedUserInterface : public virtual IUserInterface {
 public:
     // Script, in the order the flow will ask.
@@ -66,6 +86,9 @@ public:
     void answerOpenFile(const QString& path);   // empty: cancelled
     void answerMessageBox(int id);
     void answerProcess(const ProcessOutcome& outcome);
+    // The user cancels the long operation that has this turn once it reports
+    // bytes done (0: before it starts its work).
+    void cancelLongOperationAt(std::uint64_t bytes);
 
     // Unscripted answers.
     // How every later OpenUrl fails (its onFailed runs within the call); nothing: it opens.
@@ -73,6 +96,7 @@ public:
     void setExecutable(const QString& name, const QString& path) { m_executables.insert(name, path); }
 
     const QList<UiCall>& calls() const { return m_calls; }
+    const QList<LongOperationRun>& longOperations() const { return m_longOperations; }
     QList<UiCall> calls(UiCallKind kind) const;
     // The texts of message boxes and file-error reports, in order.
     QStringList messages() const;
@@ -91,6 +115,7 @@ public:
     void OpenUrl(const QUrl& url, OpenUrlFailed onFailed) override;
     QString FindExecutable(const QString& name) override;
     ProcessOutcome RunProcess(const QString& program, const QStringList& arguments) override;
+    void RunLongOperation(const LongOperationRequest& request, const LongOperationWork& work) override;
 
 protected:
     // For a subclass that adds the application's own dialogs: the dialog
@@ -109,6 +134,7 @@ private:
         QString path;
         int button = IDCANCEL;
         ProcessOutcome process;
+        std::uint64_t cancelAt = 0;  // LongOperation
     };
 
     UiCall& record(UiCallKind kind, const QString& text);
@@ -119,6 +145,7 @@ private:
     QList<Answer> m_script;
     Answer m_current{};
     QList<UiCall> m_calls;
+    QList<LongOperationRun> m_longOperations;
     QStringList m_failures;
     bool m_failTest = true;
     std::optional<OpenUrlFailure> m_openUrlFailure;

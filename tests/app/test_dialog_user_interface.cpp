@@ -2,10 +2,12 @@
 // dialogs and brings the user's entries back.
 
 #include "app/dialog_user_interface.h"
+#include "held_decodes.h"
 #include "dialogs/dlg_get_password.h"
 #include "dialogs/dlg_hide_data.h"
 #include "dialogs/hide_data_preview.h"
 #include "document/block_cipher_setting.h"
+#include "document/view_picture_cache.h"
 #include "framework/settings.h"
 #include "framework/testing/modal_helpers.h"
 #include "image/dib_image.h"
@@ -142,6 +144,44 @@ private slots:
         QCOMPARE(ui.RunHideDataDialog(request).result, IDCANCEL);
         QCOMPARE(previewed, picture.get());
         QCOMPARE(corner, qRgb(255, 0, 0));
+    }
+
+    // A dialog that comes while the picture is still being decoded shows the
+    // preview's text, then the picture once its decode is done: the very one
+    // the document keeps, decoded once, never on the UI thread.
+    void hideDataDialogTakesThePictureWhenReady()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("carrier.bmp"));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path, "BMP"));
+        CViewPictureCache cache;
+        HeldDecodes held;
+        QVERIFY(!cache.Picture(path));  // under way, held back
+
+        DialogUserInterface ui;
+        bool textFirst = false;
+        const CDibImage* previewed = nullptr;
+        QRgb corner = 0;
+        ActOnNextModalAs<CDlgHideData>([&](CDlgHideData* dlg) {
+            QVERIFY(dlg);
+            textFirst = !dlg->m_pPicture && dlg->preview()->text() == QStringLiteral("Static");
+            held.release();
+            QTRY_VERIFY(dlg->m_pPicture);
+            previewed = dlg->m_pPicture.get();
+            corner = dlg->preview()->grab().toImage().pixel(0, 0);
+            ClickButton(dlg, IDCANCEL);
+        });
+        HideDataRequest request{path, QStringLiteral("x"), false};
+        request.pictureSource = &cache;
+        QCOMPARE(ui.RunHideDataDialog(request).result, IDCANCEL);
+        QVERIFY(textFirst);
+        QVERIFY(previewed);
+        QCOMPARE(previewed, cache.Current().get());
+        QCOMPARE(corner, qRgb(255, 0, 0));
+        QCOMPARE(cache.DecodeCount(), 1);
     }
 
     void hideDataDialogCancelled()

@@ -62,11 +62,11 @@ void TestEndToEnd::hideRetrieveRemoveThroughTheMenus()
     QVERIFY(ReadAll(photo).size() > withText);
     QVERIFY(ReadAll(photo).startsWith(original));
 
-    // The picture still shows, blocks and all.
+    // The picture still shows, blocks and all (decoded afresh, off the UI
+    // thread, since the file changed).
     CTavriskView* view = frame.MDIGetActive()->GetActiveView();
     view->repaint();
-    SettleEvents();
-    QCOMPARE(view->lastDrawnSize(), QSize(120, 90));
+    QTRY_COMPARE(view->lastDrawnSize(), QSize(120, 90));
 
     // Retrieve: the newest block is the file; it lands in the chosen folder.
     ui.answerPassword(QStringLiteral("other99"));

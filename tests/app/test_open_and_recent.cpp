@@ -273,7 +273,10 @@ void TestOpenAndRecent::missingFileStillOpensAndReportsOnce()
     const QString missing = m_files.filePath(QStringLiteral("gone.jpg"));
     QVERIFY(started.app().OpenDocumentFile(missing));
     QCOMPARE(started.frame().MDIGetActive()->windowTitle(), QStringLiteral("gone.jpg"));
-    started.frame().MDIGetActive()->GetActiveView()->repaint();
+    CTavriskView* view = started.frame().MDIGetActive()->GetActiveView();
+    view->repaint();
+    QTRY_VERIFY(!ui.messages().isEmpty());  // once its decode has failed
+    QTRY_VERIFY(!view->GetDocument()->IsPictureDecoding());
     SettleEvents();
     QCOMPARE(ui.messages(), QStringList{CTavriskView::LoadFailureMessage(missing)});
     QCOMPARE(started.app().GetRecentFileList().files().value(0), missing);

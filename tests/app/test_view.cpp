@@ -1,7 +1,9 @@
 // The image view: the fit arithmetic, the kept picture following the file on
-// disk, and the load-failure message (after the paint, one at a time).
+// disk, decoding off the UI thread, and the load-failure message (after the
+// paint, one at a time).
 
 #include "app_test_support.h"
+#include "held_decodes.h"
 
 #include "document/tavrisk_doc.h"
 #include "document/tavrisk_view.h"
@@ -39,6 +41,15 @@ QRgb PixelAt(CTavriskView& view, int x, int y)
 {
     return view.grab().toImage().pixel(x, y);
 }
+
+// Waits until no decode of the view's picture is under way and its outcome
+// has been handled.
+bool DecodeSettled(CTavriskView& view)
+{
+    const bool settled = QTest::qWaitFor([&] { return !view.GetDocument()->IsPictureDecoding(); });
+    SettleEvents();
+    return settled;
+}
 } // namespace
 
 class TestView : public QObject {
@@ -49,6 +60,7 @@ private slots:
     void fit();
     void drawsFittedAtTopLeft();
     void emptyPathDrawsNothing();
+    void decodesOffTheUiThreadAndPaintsWhenReady();
     void keepsPictureUntilFileChanges_data();
     void keepsPictureUntilFileChanges();
     void failureShownAfterPaintOncePerPaint();
@@ -97,8 +109,7 @@ void TestView::drawsFittedAtTopLeft()
     view.resize(400, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.repaint();
-    QCOMPARE(view.lastDrawnSize(), QSize(400, 299));
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(400, 299));  // drawn once decoded
     QCOMPARE(PixelAt(view, 0, 0), qRgb(255, 0, 0));
     QCOMPARE(PixelAt(view, 399, 298), qRgb(255, 0, 0));
     QVERIFY(PixelAt(view, 399, 299) != qRgb(255, 0, 0));  // the erased background
@@ -118,6 +129,36 @@ void TestView::emptyPathDrawsNothing()
     QCoreApplication::processEvents();
     QCOMPARE(view.lastDrawnSize(), QSize());
     QCOMPARE(document.pictureCache().DecodeCount(), 0);
+    QVERIFY(ui.messages().isEmpty());
+}
+
+// The paint never waits for the picture: while its decode waits its turn the
+// window is painted (blank) and resized as often as asked, with one decode
+// under way; once the picture is ready the view draws it by itself.
+void TestView::decodesOffTheUiThreadAndPaintsWhenReady()
+{
+    const QString path = m_files.filePath(QStringLiteral("later.bmp"));
+    QVERIFY(WritePicture(path, 30, 20, Qt::red));
+    ScriptedDocumentUserInterface ui;
+    CTavriskDoc document(ui);
+    QVERIFY(document.OnOpenDocument(path));
+    CTavriskView view(document, ui);
+    HeldDecodes held;
+    view.resize(100, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.repaint();
+    QCOMPARE(view.lastDrawnSize(), QSize());
+    QVERIFY(document.IsPictureDecoding());
+    view.resize(120, 90);
+    view.repaint();
+    QCOMPARE(view.lastDrawnSize(), QSize());
+    QCOMPARE(document.pictureCache().DecodeCount(), 1);
+
+    held.release();
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(30, 20));
+    QCOMPARE(PixelAt(view, 5, 5), qRgb(255, 0, 0));
+    QCOMPARE(document.pictureCache().DecodeCount(), 1);
     QVERIFY(ui.messages().isEmpty());
 }
 
@@ -141,6 +182,7 @@ void TestView::keepsPictureUntilFileChanges()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(20, 20));
     view.repaint();
     view.repaint();
     QCOMPARE(document.pictureCache().DecodeCount(), 1);  // kept between paints
@@ -163,7 +205,8 @@ void TestView::keepsPictureUntilFileChanges()
     }
     view.repaint();
     QCOMPARE(document.pictureCache().DecodeCount(), 2);
-    QCOMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
+    QTRY_COMPARE(PixelAt(view, 5, 5), qRgb(0, 0, 255));
+    QCOMPARE(document.pictureCache().DecodeCount(), 2);
     QVERIFY(ui.messages().isEmpty());
 }
 
@@ -182,14 +225,12 @@ void TestView::failureShownAfterPaintOncePerPaint()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    SettleEvents();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     const qsizetype before = ui.messages().size();
 
     view.repaint();
     QCOMPARE(ui.messages().size(), before);  // never from inside the paint
-    SettleEvents();
-    QCOMPARE(ui.messages().size(), before + 1);
+    QTRY_COMPARE(ui.messages().size(), before + 1);  // once the decode has failed
     const UiCall box = ui.calls(UiCallKind::MessageBox).last();
     QCOMPARE(box.text, QStringLiteral("Failed to load image file: '") + path
                            + QStringLiteral("'\nThe file may be in use by another application."));
@@ -199,15 +240,14 @@ void TestView::failureShownAfterPaintOncePerPaint()
     // Two paints before the message could show: one message.
     view.repaint();
     view.repaint();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     QCOMPARE(ui.messages().size(), before + 2);
 
     // Once the file loads again, the next paint shows it and nothing else.
     QVERIFY(WritePicture(path, 10, 10, Qt::green));
     view.repaint();
-    SettleEvents();
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(10, 10));
     QCOMPARE(ui.messages().size(), before + 2);
-    QCOMPARE(view.lastDrawnSize(), QSize(10, 10));
 }
 
 void TestView::failureNeverStacks()
@@ -220,14 +260,13 @@ void TestView::failureNeverStacks()
     view.resize(100, 100);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    SettleEvents();
-    SettleEvents();
+    QVERIFY(DecodeSettled(view));
     const qsizetype before = ui.messages().size();
 
     ui.view = &view;
     view.repaint();
-    SettleEvents();
-    SettleEvents();
+    QTRY_COMPARE(ui.messages().size(), before + 1);
+    QVERIFY(DecodeSettled(view));
     // The paint while the box was up added no second box, now or after.
     QCOMPARE(ui.maxDepth, 1);
     QCOMPARE(ui.messages().size(), before + 1);
@@ -235,8 +274,7 @@ void TestView::failureNeverStacks()
     // A later paint, the file still missing: the message again.
     ui.view = nullptr;
     view.repaint();
-    SettleEvents();
-    QCOMPARE(ui.messages().size(), before + 2);
+    QTRY_COMPARE(ui.messages().size(), before + 2);
 }
 
 QTEST_MAIN(TestView)

@@ -108,6 +108,7 @@ void TestViewRendering::viewShowsTheWholePicture()
     view.resize(client);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.lastDrawnSize(), drawn);  // once decoded off the UI thread
 
     const QImage grab = view.grab().toImage();
     QCOMPARE(view.lastDrawnSize(), drawn);
@@ -132,6 +133,7 @@ void TestViewRendering::viewSamplesAtDevicePixels()
     view.resize(400, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.lastDrawnSize(), QSize(400, 299));
 
     const QImage grab = view.grab().toImage();
     QCOMPARE(view.lastDrawnSize(), QSize(400, 299));

@@ -242,13 +242,19 @@ private slots:
     }
 
     // The data-entry dialog previews the picture the view shows: the
-    // document's one decoded picture, handed over, never decoded again.
+    // document's one decoded picture, handed over, never decoded again. The
+    // picture is decoded off the UI thread; a dialog that comes while it is
+    // under way gets the cache it will come from.
     void dialogsShareTheDocumentsPicture()
     {
         ScriptedDocumentUserInterface ui;
         CTavriskDoc doc(ui);
         doc.OnOpenDocument(m_carrier);
-        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();  // as the view's paint asks
+        QSignalSpy decoded(&doc, &CTavriskDoc::pictureDecoded);
+        QVERIFY(!doc.GetPicture());  // as the view's first paint asks: under way
+        QVERIFY(doc.IsPictureDecoding());
+        QVERIFY(decoded.wait());
+        const std::shared_ptr<const CDibImage> shown = doc.GetPicture();
         QVERIFY(shown);
         QCOMPARE(shown->GetWidth(), 3);
 
@@ -258,14 +264,20 @@ private slots:
         QCOMPARE(ui.hideDataRequests().value(0).picture, shown);
         QCOMPARE(doc.pictureCache().DecodeCount(), 1);
 
-        // The block changed the file, so the replace dialog gets the picture
-        // decoded afresh once, the same the view shows from then on.
+        // The block changed the file, so the replace dialog's request starts
+        // one fresh decode and names where the picture will come from; the
+        // view shows that same picture from then on.
         ui.answerPassword(QStringLiteral("sixsix"));
         ui.cancelHideData();
         doc.OnRetrieveData();
         FINISH_COMMAND(ui);
-        const std::shared_ptr<const CDibImage> replaced = ui.hideDataRequests().value(1).picture;
+        const HideDataRequest replace = ui.hideDataRequests().value(1);
+        QVERIFY(!replace.picture);
+        QCOMPARE(replace.pictureSource, &doc.pictureCache());
+        QVERIFY(decoded.wait());
+        const std::shared_ptr<const CDibImage> replaced = doc.pictureCache().Current();
         QVERIFY(replaced);
+        QVERIFY(replaced != shown);
         QCOMPARE(doc.GetPicture(), replaced);
         QCOMPARE(doc.pictureCache().DecodeCount(), 2);
     }
@@ -641,6 +653,83 @@ private slots:
         QVERIFY(ui.messages().isEmpty());
         QCOMPARE(QDir::currentPath(), m_startFolder);
         QCOMPARE(ReadFile(m_carrier), carrierBytes);
+    }
+
+    // Every carrier operation runs as a long operation, under the wait
+    // cursor, with words that name the picture (and the file), and a Cancel
+    // wherever the core can be asked to stop.
+    void carrierOperationsRunAsLongOperations()
+    {
+        ScriptedDocumentUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        ui.answerHideDataText(QStringLiteral("first"), QStringLiteral("sixsix"));
+        doc.OnHideData();
+        ui.answerHideDataFile(m_payload, QStringLiteral("filepass"));
+        doc.OnHideData();
+        ui.answerPassword(QStringLiteral("filepass"));
+        ui.answerFolder(out);
+        doc.OnRetrieveData();
+        ui.answerPassword(QStringLiteral("filepass"));
+        doc.OnRemoveData();
+        ui.answerPassword(QStringLiteral("sixsix"));
+        ui.answerHideDataText(QStringLiteral("second"), QStringLiteral("sixsix"));
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+
+        QStringList labels;
+        QList<bool> cancellable;
+        for (const LongOperationRun& run : ui.longOperations()) {
+            labels.append(run.label);
+            cancellable.append(run.cancellable);
+            QCOMPARE(run.overrideCursorDepth, 1);
+        }
+        const QString opening = QStringLiteral("Opening picture.bmp…");
+        const QString checking = QStringLiteral("Checking the password for picture.bmp…");
+        QCOMPARE(labels, (QStringList{QStringLiteral("Hiding data in picture.bmp…"),
+                                      QStringLiteral("Hiding payload.bin in picture.bmp…"),
+                                      opening, checking, QStringLiteral("Extracting payload.bin from picture.bmp…"),
+                                      opening, checking, QStringLiteral("Removing the hidden data from picture.bmp…"),
+                                      opening, checking, QStringLiteral("Reading the hidden text in picture.bmp…"),
+                                      QStringLiteral("Replacing the hidden data in picture.bmp…")}));
+        QCOMPARE(cancellable, (QList<bool>{true, true, false, true, true, false, true, false, false, true, true, true}));
+        QCOMPARE(HiddenText(m_carrier, "sixsix"), std::string("second"));
+    }
+
+    // The user stops an extraction at its start or half way: no file, no
+    // message, the carrier as it was, and the document free again.
+    void extractionStoppedByTheUser_data()
+    {
+        QTest::addColumn<quint64>("cancelAt");
+        QTest::newRow("at the start") << quint64(0);
+        QTest::newRow("half way") << (quint64(2) << 20);
+    }
+
+    void extractionStoppedByTheUser()
+    {
+        QFETCH(quint64, cancelAt);
+        WriteFile(m_payload, QByteArray((4 << 20) + 1, 'x'));
+        QVERIFY(core::HideFile(Native(m_carrier), "filepass", Native(m_payload)).ok());
+        const QByteArray carrierBytes = ReadFile(m_carrier);
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+
+        ScriptedDocumentUserInterface ui;
+        CTavriskDoc doc(ui);
+        doc.OnOpenDocument(m_carrier);
+        ui.answerPassword(QStringLiteral("filepass"));
+        ui.answerFolder(out);
+        ui.cancelLongOperationAt(cancelAt);
+        doc.OnRetrieveData();
+        FINISH_COMMAND(ui);
+        QVERIFY(ui.longOperations().last().cancelRequested);
+        QVERIFY(ui.messages().isEmpty());
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(ReadFile(m_carrier), carrierBytes);
+        QVERIFY(!doc.IsBusy());
     }
 
     // A hidden file named like the image, extracted beside it: overwriting

@@ -147,6 +147,52 @@ private slots:
         QCOMPARE(ui.calls().at(1).overrideCursorDepth, 0);
     }
 
+    // Long operations need no script: they run at once, on this thread, to
+    // their end. A scripted cancel takes its turn with the first cancellable
+    // operation that reaches it, and is asked once the bytes are reported.
+    void longOperationsRunAtOnceAndCancelWhenScripted()
+    {
+        using tavrisk::core::OperationContext;
+        ScriptedUserInterface ui;
+        ui.answerMessageBox(IDYES);
+        ui.cancelLongOperationAt(300);
+        // Work that reports 100 bytes at a time up to 1000, checking for a
+        // stop before each; it says how far it got.
+        std::uint64_t reached = 0;
+        const auto work = [&reached](OperationContext& context) {
+            reached = 0;
+            for (std::uint64_t done = 100; done <= 1000 && !context.ShouldStop(); done += 100) {
+                reached = done;
+                context.Report(done, 1000);
+            }
+        };
+
+        const CWaitCursor wait;
+        ui.RunLongOperation({QStringLiteral("Before the question…")}, work);
+        QCOMPARE(reached, 1000u);  // the message box has the script's turn: no cancel yet
+        QCOMPARE(ui.ShowMessage(QStringLiteral("Go on?"), MB_YESNO), IDYES);
+        ui.RunLongOperation({QStringLiteral("Cannot stop…"), false}, work);
+        QCOMPARE(reached, 1000u);  // Cancel greyed: the cancel waits for the next one
+        ui.RunLongOperation({QStringLiteral("Stopped…")}, work);
+        QCOMPARE(reached, 300u);
+        ui.RunLongOperation({QStringLiteral("After…")}, work);
+        QCOMPARE(reached, 1000u);
+        TK_VERIFY_SCRIPT_DONE(ui);
+
+        const QList<LongOperationRun>& runs = ui.longOperations();
+        QCOMPARE(runs.size(), 4);
+        QCOMPARE(runs[2].label, QStringLiteral("Stopped…"));
+        QCOMPARE(runs[2].cancelAt, std::optional<std::uint64_t>(300));
+        QVERIFY(runs[2].cancelRequested);
+        QCOMPARE(runs[2].lastDone, 300u);
+        QCOMPARE(runs[2].lastTotal, 1000u);
+        QVERIFY(!runs[1].cancellable);
+        QVERIFY(!runs[1].cancelRequested);
+        QCOMPARE(runs[3].progressReports, 10);
+        QCOMPARE(runs[0].overrideCursorDepth, 1);
+        QCOMPARE(ui.calls().size(), 1);  // the box alone: runs are not calls
+    }
+
     void realMessagesGoThroughTheMessageBoxRoutine()
     {
         ScriptedMessageBoxPresenter boxes;
